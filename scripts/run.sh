@@ -1,0 +1,7 @@
+#!/usr/bin/env bash
+# Sets up the machine, builds Velmora and starts it.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+bash scripts/setup.sh
+bash scripts/build.sh build
+exec build/src/main/velmora

@@ -1,0 +1,36 @@
+#pragma once
+
+#include <filesystem>
+#include <string>
+#include <variant>
+#include <vector>
+
+#include "playlists/expected.hpp"
+#include "playlists/plan.hpp"
+
+namespace velmora {
+
+// One file of the MUSIC walk.
+struct MusicFile {
+  std::filesystem::path path;
+  FileTime modified = 0;
+};
+
+// A directory MUSIC and a regular file SYSTEM/allsong.lst, links followed. Never fails.
+bool looks_like_headphones(const std::filesystem::path& folder);
+
+// Appends the files of folder in walk order: each folder's non-directory entries in listing
+// order, then its subfolders depth first. The first error is returned unchanged.
+Status collect_music_files(const std::filesystem::path& folder, std::vector<MusicFile>& files);
+
+// What an open stores in App::plan: the plan, or the text of the first failure.
+using PlanOrError = std::variant<Plan, std::string>;
+
+// Walks MUSIC, reads allsong.lst and PL.TXT, checks the counts and groups the songs into
+// playlists with fresh ids. Assumes root passed looks_like_headphones.
+PlanOrError build_plan(const std::filesystem::path& root);
+
+// "{} doesn't look like Suunto headphones: ..." for a folder that fails the test.
+std::string not_headphones_message(const std::filesystem::path& folder);
+
+}  // namespace velmora

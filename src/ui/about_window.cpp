@@ -1,0 +1,7 @@
+#include "ui/about_window.hpp"
+
+namespace velmora {
+
+void about_window_ui() {}
+
+}  // namespace velmora

@@ -1,0 +1,31 @@
+#pragma once
+
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "playlists/opening.hpp"
+
+namespace velmora {
+
+// The one application state. Plain data, so tests can build it without a window.
+struct App {
+  std::vector<std::filesystem::path> candidates;    // folders found by the last scan
+  std::optional<std::filesystem::path> headphones;  // the open headphones folder
+  std::optional<PlanOrError> plan;                  // absent, a Plan or an error text
+  std::vector<std::string> backups;                 // descending byte order
+  std::string status;                               // one line; empty means none
+  bool show_about = false;
+};
+
+// Tests the folder, builds its plan (or error text), lists its backups and stores all three.
+// A folder that fails the test only sets status.
+void open_headphones(App& app, std::filesystem::path root);
+
+// Scans for headphones, replaces candidates, and opens the first one when none is open.
+void refresh_headphones(App& app);
+void refresh_headphones(App& app, const std::vector<std::filesystem::path>& mount_folders,
+                        const std::vector<std::filesystem::path>& roots);
+
+}  // namespace velmora
