@@ -1,5 +1,7 @@
 #include "support/imgui_harness.hpp"
 
+#include "ui/text_styles.hpp"
+
 namespace velmora::testing {
 
 ImGuiHarness::ImGuiHarness(float width, float height) {
@@ -8,6 +10,7 @@ ImGuiHarness::ImGuiHarness(float width, float height) {
   io.IniFilename = nullptr;
   io.DisplaySize = ImVec2(width, height);
   io.DeltaTime = 1.0f / 60.0f;
+  setup_text_styles();
   unsigned char* pixels = nullptr;
   int atlas_width = 0;
   int atlas_height = 0;
