@@ -1,0 +1,62 @@
+// Opening headphones (build_plan) against the bare system calls of the same walk and reads.
+#include <benchmark/benchmark.h>
+
+#include <cstddef>
+#include <variant>
+
+#include "playlists/opening.hpp"
+#include "support/bare_open.hpp"
+#include "support/bench_devices.hpp"
+
+namespace velmora::bench {
+namespace {
+
+void BM_BuildPlan(benchmark::State& state) {
+  const auto songs = static_cast<std::size_t>(state.range(0));
+  const auto device = bench_device(songs);
+  if (!device) {
+    state.SkipWithError("no device");
+    return;
+  }
+  // One open before timing warms the cache and proves the device opens to a plan.
+  PlanOrError first = build_plan(*device);
+  if (const auto* error = std::get_if<std::string>(&first)) {
+    state.SkipWithError(error->c_str());
+    return;
+  }
+  for (auto _ : state) {
+    PlanOrError plan = build_plan(*device);
+    benchmark::DoNotOptimize(plan);
+  }
+  state.counters["songs"] = static_cast<double>(songs);
+}
+
+void BM_BareOpenFloor(benchmark::State& state) {
+  const auto songs = static_cast<std::size_t>(state.range(0));
+  const auto device = bench_device(songs);
+  if (!device) {
+    state.SkipWithError("no device");
+    return;
+  }
+  if (bare_open(*device) < songs) {
+    state.SkipWithError("device walked short");
+    return;
+  }
+  for (auto _ : state) {
+    benchmark::DoNotOptimize(bare_open(*device));
+  }
+  state.counters["songs"] = static_cast<double>(songs);
+}
+
+// Floor and subject alternate per size so that both see the same state of a shared machine.
+BENCHMARK(BM_BareOpenFloor)->Arg(1000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_BuildPlan)->Arg(1000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_BareOpenFloor)->Arg(10000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_BuildPlan)->Arg(10000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_BareOpenFloor)->Arg(50000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_BuildPlan)->Arg(50000)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+}  // namespace velmora::bench
+
+BENCHMARK_MAIN();

@@ -1,0 +1,93 @@
+// song_order of one playlist of 5,000 songs under each order, against std::stable_sort of the
+// same positions by plain byte comparison of the names.
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <numeric>
+#include <variant>
+
+#include "playlists/opening.hpp"
+#include "playlists/song_order.hpp"
+#include "support/bench_devices.hpp"
+
+namespace velmora::bench {
+namespace {
+
+constexpr std::size_t kSongs = 5000;
+
+// Real names and times: every tenth song of the generated 50,000-song device, in walk order.
+const PlaylistPlan* playlist() {
+  static const std::optional<PlaylistPlan> plan = []() -> std::optional<PlaylistPlan> {
+    const auto device = bench_device(50000);
+    if (!device) {
+      return std::nullopt;
+    }
+    PlanOrError built = build_plan(*device);
+    Plan* whole = std::get_if<Plan>(&built);
+    if (whole == nullptr) {
+      return std::nullopt;
+    }
+    PlaylistPlan one;
+    one.folder = "Bench";
+    std::size_t seen = 0;
+    for (PlaylistPlan& list : whole->playlists) {
+      for (Song& song : list.songs) {
+        if (seen++ % 10 == 0 && one.songs.size() < kSongs) {
+          one.songs.push_back(std::move(song));
+        }
+      }
+    }
+    if (one.songs.size() != kSongs) {
+      return std::nullopt;
+    }
+    return one;
+  }();
+  return plan ? &*plan : nullptr;
+}
+
+void BM_ByteSortFloor(benchmark::State& state) {
+  const PlaylistPlan* list = playlist();
+  if (list == nullptr) {
+    state.SkipWithError("no playlist of 5,000 songs");
+    return;
+  }
+  const std::vector<Song>& songs = list->songs;
+  for (auto _ : state) {
+    std::vector<std::size_t> order(songs.size());
+    std::iota(order.begin(), order.end(), std::size_t{0});
+    std::stable_sort(order.begin(), order.end(),
+                     [&](std::size_t x, std::size_t y) { return songs[x].name < songs[y].name; });
+    benchmark::DoNotOptimize(order);
+  }
+}
+
+void BM_SongOrder(benchmark::State& state) {
+  const PlaylistPlan* source = playlist();
+  if (source == nullptr) {
+    state.SkipWithError("no playlist of 5,000 songs");
+    return;
+  }
+  PlaylistPlan list = *source;
+  list.order = static_cast<SortOrder>(state.range(0));
+  if (list.order == SortOrder::Custom) {
+    // A stored custom order: the reverse walk order.
+    std::vector<std::size_t> custom(list.songs.size());
+    std::iota(custom.rbegin(), custom.rend(), std::size_t{0});
+    list.custom_order = std::move(custom);
+  }
+  for (auto _ : state) {
+    auto order = song_order(list);
+    benchmark::DoNotOptimize(order);
+  }
+}
+
+BENCHMARK(BM_ByteSortFloor)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_SongOrder)
+    ->ArgName("order")
+    ->DenseRange(static_cast<int>(SortOrder::NameAToZ), static_cast<int>(SortOrder::Custom))
+    ->Unit(benchmark::kMicrosecond);
+
+}  // namespace
+}  // namespace velmora::bench
+
+BENCHMARK_MAIN();

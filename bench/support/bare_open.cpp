@@ -1,0 +1,67 @@
+#include "support/bare_open.hpp"
+
+#include <dirent.h>
+#include <sys/stat.h>
+
+#include <cstdint>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "support/bench_devices.hpp"
+
+namespace velmora::bench {
+namespace {
+
+using Walked = std::vector<std::pair<std::string, std::int64_t>>;
+
+void walk(const std::string& folder, Walked& files) {
+  DIR* dir = ::opendir(folder.c_str());
+  if (dir == nullptr) {
+    return;
+  }
+  std::vector<std::string> subfolders;
+  while (const dirent* entry = ::readdir(dir)) {
+    const std::string_view name = entry->d_name;
+    if (name == "." || name == "..") {
+      continue;
+    }
+    std::string path = folder + "/" + entry->d_name;
+    struct stat st {};
+    if (::lstat(path.c_str(), &st) != 0) {
+      continue;
+    }
+    if (S_ISDIR(st.st_mode)) {
+      subfolders.push_back(std::move(path));
+    } else {
+      files.emplace_back(
+          std::move(path),
+          static_cast<std::int64_t>(st.st_mtim.tv_sec) * 10'000'000 + st.st_mtim.tv_nsec / 100);
+    }
+  }
+  ::closedir(dir);
+  for (const std::string& sub : subfolders) {
+    walk(sub, files);
+  }
+}
+
+}  // namespace
+
+std::size_t bare_open(const std::filesystem::path& root) {
+  Walked files;
+  walk((root / "MUSIC").string(), files);
+  std::size_t work = files.size();
+  if (auto bytes = read_file(root / "SYSTEM" / "allsong.lst")) {
+    work += bytes->size();
+  }
+  struct stat st {};
+  const std::filesystem::path pl_txt = root / "SYSTEM" / "PL.TXT";
+  if (::stat(pl_txt.c_str(), &st) == 0) {
+    if (auto bytes = read_file(pl_txt)) {
+      work += bytes->size();
+    }
+  }
+  return work;
+}
+
+}  // namespace velmora::bench
