@@ -15,11 +15,41 @@ using Ordering = int;
 std::vector<std::size_t> song_order(const PlaylistPlan& playlist);
 
 // Moves the song at row `from` to gap `to` (0..n) of the displayed order and keeps the result
-// as the custom order. Dropping a row onto its own place changes nothing.
+// as the custom order. Dropping a row onto its own place changes nothing, and so does a row or
+// gap outside the list.
 void move_song(PlaylistPlan& playlist, std::size_t from, std::size_t to);
 
 // Natural name order: digit runs by value, letters by their Unicode lowercase mapping.
 Ordering natural_cmp(std::string_view a, std::string_view b);
+
+// Reads UTF-8 text one Unicode character at a time, with the next character in view. A byte
+// that does not begin a well-formed character reads as U+FFFD on its own.
+class Utf8Cursor {
+ public:
+  explicit Utf8Cursor(std::string_view text) : text_(text) {}
+
+  bool at_end() const { return position_ == text_.size(); }
+  bool at_ascii_digit() const {
+    return !at_end() && text_[position_] >= '0' && text_[position_] <= '9';
+  }
+  // The first byte of the next character; the whole character when it is below 0x80.
+  unsigned char next_byte() const { return static_cast<unsigned char>(text_[position_]); }
+  // Takes the next character, which must be ASCII.
+  void skip_ascii() { ++position_; }
+  // Takes the next character; U+FFFD at the end of the text.
+  char32_t take();
+
+  std::string_view text() const { return text_; }
+  std::size_t position() const { return position_; }
+
+ private:
+  std::string_view text_;
+  std::size_t position_ = 0;
+};
+
+// Takes the ASCII digits at the cursor and returns them without their leading zeros, as a view
+// into the cursor's text. Empty when the run holds only zeros or the cursor is not at a digit.
+std::string_view take_digit_run(Utf8Cursor& cursor);
 
 Ordering cmp_name_a_to_z(const std::vector<Song>& songs, std::size_t x, std::size_t y);
 Ordering cmp_name_z_to_a(const std::vector<Song>& songs, std::size_t x, std::size_t y);

@@ -1,0 +1,311 @@
+#include "playlists/song_order.hpp"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace velmora {
+namespace {
+
+using ::testing::ElementsAre;
+using ::testing::ElementsAreArray;
+using Order = std::vector<std::size_t>;
+
+const std::string kTwentyNines(20, '9');
+const std::string kTwentyOneDigits = "1" + std::string(20, '0');
+
+struct CmpCase {
+  std::string a;
+  std::string b;
+  Ordering expected;
+};
+
+// Each case is checked both ways round, so the table also shows antisymmetry.
+const std::vector<CmpCase>& natural_cases() {
+  static const std::vector<CmpCase> cases = {
+      {"", "", 0},
+      {"", "a", -1},
+      {"a", "b", -1},
+      {"B", "a", 1},
+      {"track2.mp3", "track10.mp3", -1},
+      {"a01.mp3", "a1.mp3", 0},
+      {"x007y", "x7y", 0},
+      {"Song.mp3", "song.mp3", 0},
+      {"file.mp3", "file0.mp3", -1},
+      {"file", "file0", -1},
+      {"file0", "file00", 0},
+      {"file0", "file1", -1},
+      {"file00", "file1", -1},
+      {"0", "", 1},
+      {"Track 1.5.mp3", "Track 1.10.mp3", -1},
+      {kTwentyNines, kTwentyOneDigits, -1},
+      {"000000000000000000000000000042", "42", 0},
+      {"a12", "a1b", 1},
+      {"a1", "a-1", 1},
+      {"a 1", "a1", -1},
+      {"1", "a", -1},
+      {"9", "A", -1},
+      {"_intro", "Apple", -1},
+      {"_intro", "apple", -1},
+      {"_z", "a", -1},
+      {"Zebra.mp3", "\u00e9cole.mp3", -1},
+      {"Zebra.mp3", "\u00c9cole.mp3", -1},
+      {"\u00e9cole.mp3", "\u00c9cole.mp3", 0},
+      {"e", "\u00e9", -1},
+      {"\u0130stanbul", "izzz", 1},
+      {"\u0130stanbul", "Izzz", 1},
+      {"\u0130", "i\u0307\u0308", 1},
+      {"\u0130stanbul", "j", -1},
+      {"\u0130stanbul", "Jaaa", -1},
+      {"\u0130x", "i\u0307x", 1},
+      {"track\u0663", "trackz", 1},
+      {"track\u0663", "track3", 1},
+      {"track\uff11", "trackz", 1},
+      {"track\uff11", "track1", 1},
+      {"\u212a", "k", 0},
+      {"\u212a", "K", 0},
+      {"\u212aey 2", "key 10", -1},
+      {"\u03a3\u0391\u03a3", "\u03c3\u03b1\u03c3", 0},
+      {"\u03c2", "\u03c3", -1},
+      {"\U00010d50", "\U00010d70", 0},
+      // Bytes that are not UTF-8 read as U+FFFD, one per byte.
+      {"\xff", "\ufffd", 0},
+      {"\xff", "z", 1},
+      {"a\xc3", "a\ufffd", 0},
+      {"a\xc3", "a\u00e9", 1},
+      {"\xc0\xaf", "\ufffd\ufffd", 0},
+      {"\xed\xa0\x80", "\ufffd\ufffd\ufffd", 0},
+      {"\xf4\x90\x80\x80", "\ufffd\ufffd\ufffd\ufffd", 0},
+      {"\xe2\x82", "\ufffd\ufffd", 0},
+      {"\xe2\x82x", "\ufffd\ufffdx", 0},
+  };
+  return cases;
+}
+
+TEST(NaturalCmp, OrdersTheTableBothWaysRound) {
+  for (const CmpCase& c : natural_cases()) {
+    EXPECT_EQ(natural_cmp(c.a, c.b), c.expected) << '"' << c.a << "\" vs \"" << c.b << '"';
+    EXPECT_EQ(natural_cmp(c.b, c.a), -c.expected) << '"' << c.b << "\" vs \"" << c.a << '"';
+  }
+}
+
+// A sort needs a consistent order: check every triple of the names in the table.
+TEST(NaturalCmp, IsTransitiveOverTheTableNames) {
+  std::vector<std::string> names;
+  for (const CmpCase& c : natural_cases()) {
+    names.push_back(c.a);
+    names.push_back(c.b);
+  }
+  for (const std::string& a : names) {
+    for (const std::string& b : names) {
+      const Ordering ab = natural_cmp(a, b);
+      for (const std::string& c : names) {
+        const Ordering bc = natural_cmp(b, c);
+        if (ab <= 0 && bc <= 0) {
+          ASSERT_LE(natural_cmp(a, c), 0) << a << " | " << b << " | " << c;
+        }
+        if (ab == 0) {
+          ASSERT_EQ(natural_cmp(a, c), bc) << a << " | " << b << " | " << c;
+        }
+      }
+    }
+  }
+}
+
+TEST(TakeDigitRun, TakesDigitsAndDropsLeadingZeros) {
+  struct Case {
+    std::string text;
+    std::string run;
+    std::string rest;
+  };
+  const std::vector<Case> cases = {
+      {"", "", ""},           {"abc", "", "abc"},       {"7", "7", ""},
+      {"007abc", "7", "abc"}, {"000", "", ""},          {"000.mp3", "", ".mp3"},
+      {"100", "100", ""},     {"1020x3", "1020", "x3"}, {"12\u0663", "12", "\u0663"},
+  };
+  for (const Case& c : cases) {
+    Utf8Cursor cursor(c.text);
+    EXPECT_EQ(take_digit_run(cursor), c.run) << c.text;
+    EXPECT_EQ(c.text.substr(cursor.position()), c.rest) << c.text;
+  }
+}
+
+TEST(Utf8Cursor, DecodesCharactersAndReplacesBadBytes) {
+  struct Case {
+    std::string text;
+    std::vector<char32_t> chars;
+  };
+  const std::vector<Case> cases = {
+      {"aZ", {U'a', U'Z'}},
+      {"\u00e9\u20ac\U0001f3b5", {0xE9, 0x20AC, 0x1F3B5}},
+      {"\U0010ffff", {0x10FFFF}},
+      {"\x80x", {0xFFFD, U'x'}},
+      {"\xc3", {0xFFFD}},
+      {"\xc3x", {0xFFFD, U'x'}},
+      {"\xe0\x80\x80", {0xFFFD, 0xFFFD, 0xFFFD}},
+      {"\xf0\x9f\x8e", {0xFFFD, 0xFFFD, 0xFFFD}},
+      {"\xf5\x80", {0xFFFD, 0xFFFD}},
+  };
+  for (const Case& c : cases) {
+    Utf8Cursor cursor(c.text);
+    std::vector<char32_t> read;
+    while (!cursor.at_end()) {
+      read.push_back(cursor.take());
+    }
+    EXPECT_EQ(read, c.chars) << c.text;
+  }
+}
+
+Song song(std::string name, FileTime modified = 0) {
+  Song s;
+  s.name = std::move(name);
+  s.modified = modified;
+  return s;
+}
+
+PlaylistPlan playlist_of(std::vector<Song> songs, SortOrder order) {
+  PlaylistPlan playlist;
+  playlist.folder = "Album";
+  playlist.songs = std::move(songs);
+  playlist.order = order;
+  return playlist;
+}
+
+TEST(Comparators, DateOrdersBreakTiesByNameAToZ) {
+  const std::vector<Song> songs = {song("b", 5), song("a", 5), song("c", 9), song("B", 5)};
+  struct Case {
+    Ordering (*compare)(const std::vector<Song>&, std::size_t, std::size_t);
+    std::size_t x;
+    std::size_t y;
+    Ordering expected;
+  };
+  const std::vector<Case> cases = {
+      {cmp_name_a_to_z, 0, 1, 1},  {cmp_name_z_to_a, 0, 1, -1},  {cmp_name_a_to_z, 0, 3, 0},
+      {cmp_name_z_to_a, 0, 3, 0},  {cmp_newest_first, 2, 0, -1}, {cmp_newest_first, 0, 1, 1},
+      {cmp_newest_first, 0, 3, 0}, {cmp_oldest_first, 2, 0, 1},  {cmp_oldest_first, 0, 1, 1},
+      {cmp_oldest_first, 0, 3, 0},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(c.compare(songs, c.x, c.y), c.expected) << c.x << " vs " << c.y;
+  }
+}
+
+TEST(SongOrder, SortsByEachOrderStablyFromWalkOrder) {
+  struct Case {
+    std::vector<Song> songs;
+    SortOrder order;
+    Order expected;
+  };
+  const std::vector<Song> tracks = {song("track10.mp3"), song("track2.mp3"), song("Track1.mp3")};
+  const std::vector<Song> same_names = {song("a1.mp3"), song("a01.mp3"), song("A1.MP3")};
+  const std::vector<Song> dated = {song("b", 5), song("a", 5), song("c", 9), song("a", 5),
+                                   song("d", -3)};
+  const std::vector<Song> one_apart = {song("a", 100), song("b", 101)};
+  const std::vector<Case> cases = {
+      {tracks, SortOrder::NameAToZ, {2, 1, 0}},
+      {tracks, SortOrder::NameZToA, {0, 1, 2}},
+      {same_names, SortOrder::NameAToZ, {0, 1, 2}},
+      {same_names, SortOrder::NameZToA, {0, 1, 2}},
+      {dated, SortOrder::NewestFirst, {2, 1, 3, 0, 4}},
+      {dated, SortOrder::OldestFirst, {4, 1, 3, 0, 2}},
+      {dated, SortOrder::NameZToA, {4, 2, 0, 1, 3}},
+      {one_apart, SortOrder::NewestFirst, {1, 0}},
+      {one_apart, SortOrder::OldestFirst, {0, 1}},
+      {tracks, SortOrder::Custom, {0, 1, 2}},
+      {{}, SortOrder::NameAToZ, {}},
+      {{}, SortOrder::Custom, {}},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(song_order(playlist_of(c.songs, c.order)), c.expected)
+        << "order " << static_cast<int>(c.order);
+  }
+}
+
+TEST(SongOrder, OneSongGivesZeroUnderEveryOrder) {
+  for (SortOrder order : {SortOrder::NameAToZ, SortOrder::NameZToA, SortOrder::NewestFirst,
+                          SortOrder::OldestFirst, SortOrder::Custom}) {
+    EXPECT_THAT(song_order(playlist_of({song("only.mp3", 7)}, order)), ElementsAre(0u));
+  }
+}
+
+TEST(SongOrder, CustomOrderIsReadOnlyUnderCustomAndReturnedAsACopy) {
+  PlaylistPlan playlist = playlist_of({song("c"), song("a"), song("b")}, SortOrder::Custom);
+  playlist.custom_order = Order{2, 0, 1};
+
+  Order shown = song_order(playlist);
+  EXPECT_THAT(shown, ElementsAre(2u, 0u, 1u));
+  shown[0] = 1;
+  EXPECT_THAT(*playlist.custom_order, ElementsAre(2u, 0u, 1u));
+
+  playlist.order = SortOrder::NameAToZ;
+  EXPECT_THAT(song_order(playlist), ElementsAre(1u, 2u, 0u));
+  EXPECT_THAT(*playlist.custom_order, ElementsAre(2u, 0u, 1u));
+}
+
+// Walk order γ α δ β, so that the displayed order α β γ δ differs from it.
+PlaylistPlan greek_playlist(SortOrder order) {
+  return playlist_of(
+      {song("3 gamma", 30), song("1 alpha", 10), song("4 delta", 40), song("2 beta", 20)}, order);
+}
+constexpr std::size_t kGamma = 0, kAlpha = 1, kDelta = 2, kBeta = 3;
+
+TEST(MoveSong, MovesTheDisplayedRowAndStoresACustomOrder) {
+  struct Case {
+    std::size_t from;
+    std::size_t to;
+    Order expected;
+  };
+  const std::vector<Case> cases = {
+      {0, 4, {kBeta, kGamma, kDelta, kAlpha}}, {3, 0, {kDelta, kAlpha, kBeta, kGamma}},
+      {1, 3, {kAlpha, kGamma, kBeta, kDelta}}, {2, 1, {kAlpha, kGamma, kBeta, kDelta}},
+      {0, 2, {kBeta, kAlpha, kGamma, kDelta}}, {3, 2, {kAlpha, kBeta, kDelta, kGamma}},
+  };
+  for (const Case& c : cases) {
+    PlaylistPlan playlist = greek_playlist(SortOrder::NameAToZ);
+    move_song(playlist, c.from, c.to);
+    EXPECT_EQ(playlist.order, SortOrder::Custom) << c.from << " to " << c.to;
+    ASSERT_TRUE(playlist.custom_order.has_value()) << c.from << " to " << c.to;
+    EXPECT_EQ(*playlist.custom_order, c.expected) << c.from << " to " << c.to;
+    EXPECT_EQ(song_order(playlist), c.expected) << c.from << " to " << c.to;
+  }
+}
+
+TEST(MoveSong, AppliesToTheOrderOnDisplayAndDropsAnEarlierCustomOrder) {
+  PlaylistPlan playlist = greek_playlist(SortOrder::NewestFirst);
+  playlist.custom_order = Order{0, 1, 2, 3};
+  // Newest first shows δ γ β α; moving the last row to the top gives α δ γ β.
+  move_song(playlist, 3, 0);
+  EXPECT_EQ(playlist.order, SortOrder::Custom);
+  EXPECT_THAT(*playlist.custom_order, ElementsAreArray({kAlpha, kDelta, kGamma, kBeta}));
+
+  // A further move starts from the stored custom order.
+  move_song(playlist, 0, 4);
+  EXPECT_THAT(*playlist.custom_order, ElementsAreArray({kDelta, kGamma, kBeta, kAlpha}));
+}
+
+TEST(MoveSong, LeavesThePlaylistAloneForItsOwnPlaceOrOutsideTheList) {
+  struct Case {
+    std::size_t songs;
+    std::size_t from;
+    std::size_t to;
+  };
+  const std::vector<Case> cases = {
+      {4, 1, 1}, {4, 1, 2}, {4, 3, 3}, {4, 3, 4}, {4, 4, 0},
+      {4, 0, 5}, {1, 0, 0}, {1, 0, 1}, {0, 0, 0},
+  };
+  for (const Case& c : cases) {
+    PlaylistPlan playlist = greek_playlist(SortOrder::OldestFirst);
+    playlist.songs.resize(c.songs);
+    const Order earlier = song_order(playlist_of(playlist.songs, SortOrder::NameZToA));
+    playlist.custom_order = earlier;
+    move_song(playlist, c.from, c.to);
+    EXPECT_EQ(playlist.order, SortOrder::OldestFirst) << c.from << " to " << c.to;
+    EXPECT_EQ(playlist.custom_order, earlier) << c.from << " to " << c.to;
+  }
+}
+
+}  // namespace
+}  // namespace velmora
