@@ -1,0 +1,348 @@
+#include "playlists/file_helpers.hpp"
+
+#include <signal.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include "permission_bits.hpp"
+#include "support/temp_dir.hpp"
+
+namespace velmora {
+namespace {
+
+namespace fs = std::filesystem;
+using ::testing::ElementsAre;
+using ::testing::IsEmpty;
+using testing::PermissionBitsApply;
+using testing::read_whole_file;
+using testing::TempDir;
+
+const std::string kR = "\xEF\xBF\xBD";  // U+FFFD
+
+// Names in the order the folder listing yields them.
+std::vector<std::string> listing_order(const fs::path& folder) {
+  std::vector<std::string> names;
+  for (const auto& entry : fs::directory_iterator(folder)) {
+    names.push_back(entry.path().filename().string());
+  }
+  return names;
+}
+
+TEST(OsError, IsTheSystemMessageWithItsCode) {
+  const FileError error = os_error(ENOENT);
+  EXPECT_EQ(error.kind, ErrorKind::NotFound);
+  EXPECT_EQ(error.text, "No such file or directory (os error 2)");
+  EXPECT_EQ(os_error(EEXIST).kind, ErrorKind::AlreadyExists);
+  EXPECT_EQ(os_error(EACCES).kind, ErrorKind::PermissionDenied);
+}
+
+TEST(IoErrorWithPath, KeepsTheKindAndPutsThePathInFront) {
+  const FileError error = io_error_with_path(os_error(EEXIST), "/media/AQUA/PLAYLIST_BACKUPS/x");
+  EXPECT_EQ(error.kind, ErrorKind::AlreadyExists);
+  EXPECT_EQ(error.text, "/media/AQUA/PLAYLIST_BACKUPS/x: File exists (os error 17)");
+
+  const FileError shown = io_error_with_path(FileError{ErrorKind::Other, "boom"}, "/m/caf\xE9");
+  EXPECT_EQ(shown.text, "/m/caf" + kR + ": boom");
+}
+
+TEST(JsonErrorWithPath, KindFollowsWhetherTheInputEndedEarly) {
+  struct Case {
+    JsonError failure;
+    ErrorKind kind;
+    std::string text;
+  };
+  const std::vector<Case> cases = {
+      {{"EOF while parsing a value", 1, 0, true},
+       ErrorKind::UnexpectedEof,
+       "/m/SYSTEM/allsong.lst: EOF while parsing a value at line 1 column 0"},
+      {{"trailing characters", 3, 7, false},
+       ErrorKind::InvalidData,
+       "/m/SYSTEM/allsong.lst: trailing characters at line 3 column 7"},
+  };
+  for (const Case& c : cases) {
+    const FileError error = json_error_with_path(c.failure, "/m/SYSTEM/allsong.lst");
+    EXPECT_EQ(error.kind, c.kind) << c.text;
+    EXPECT_EQ(error.text, c.text);
+  }
+}
+
+class WriteFileSynced : public ::testing::Test {
+ protected:
+  TempDir dir;
+};
+
+TEST_F(WriteFileSynced, CreatesTruncatesAndWritesExactlyTheBytes) {
+  const fs::path path = dir.path() / "PL.TXT";
+  ASSERT_TRUE(write_file_synced(path, ""));
+  EXPECT_TRUE(fs::is_regular_file(path));
+  EXPECT_EQ(fs::file_size(path), 0u);
+
+  dir.write("long.temp", std::string(5000, 'x'));
+  ASSERT_TRUE(write_file_synced(dir.path() / "long.temp", "[]"));
+  EXPECT_EQ(read_whole_file(dir.path() / "long.temp"), "[]");
+
+  ASSERT_TRUE(write_file_synced(dir.path() / "short.temp", "abc"));
+  ASSERT_TRUE(write_file_synced(dir.path() / "short.temp", ""));
+  EXPECT_EQ(fs::file_size(dir.path() / "short.temp"), 0u);
+
+  std::string big(3 * 1024 * 1024 + 17, '\0');
+  for (std::size_t i = 0; i < big.size(); ++i) {
+    big[i] = static_cast<char>(i * 7);
+  }
+  ASSERT_TRUE(write_file_synced(dir.path() / "big", big));
+  EXPECT_EQ(read_whole_file(dir.path() / "big"), big);
+}
+
+TEST_F(WriteFileSynced, RefusalsToOpenCarryThePath) {
+  dir.make_dir("SYSTEM/Rock.temp");
+  struct Case {
+    fs::path path;
+    ErrorKind kind;
+    std::string reason;
+  };
+  const std::vector<Case> cases = {
+      {dir.path() / "missing" / "PL.TXT", ErrorKind::NotFound,
+       "No such file or directory (os error 2)"},
+      {dir.path() / "SYSTEM" / "Rock.temp", ErrorKind::IsADirectory,
+       "Is a directory (os error 21)"},
+  };
+  for (const Case& c : cases) {
+    const Status written = write_file_synced(c.path, "x");
+    ASSERT_FALSE(written) << c.path;
+    EXPECT_EQ(written.error().kind, c.kind);
+    EXPECT_EQ(written.error().text, c.path.string() + ": " + c.reason);
+  }
+}
+
+TEST_F(WriteFileSynced, NeverFollowsALinkPlantedInItsPlace) {
+  // The headphones are outside input: a link there must not redirect a write elsewhere.
+  const fs::path outside = dir.write("home/notes.txt", "keep me");
+  const fs::path system = dir.make_dir("AQUA/SYSTEM");
+  fs::create_symlink(outside, system / "Rock.temp");
+  fs::create_symlink(dir.path() / "home" / "new.txt", system / "Jazz.temp");
+
+  for (const char* name : {"Rock.temp", "Jazz.temp"}) {
+    const Status written = write_file_synced(system / name, "{}");
+    ASSERT_FALSE(written) << name;
+    EXPECT_EQ(written.error().text,
+              (system / name).string() + ": Too many levels of symbolic links (os error 40)");
+  }
+  EXPECT_EQ(read_whole_file(outside), "keep me");
+  EXPECT_FALSE(fs::exists(dir.path() / "home" / "new.txt"));
+}
+
+TEST_F(WriteFileSynced, ReadOnlyFolderRefusesWithThePath) {
+  PermissionBitsApply permissions;
+  if (!permissions.active()) {
+    GTEST_SKIP() << "cannot make permission bits apply here";
+  }
+  const fs::path system = dir.make_dir("SYSTEM");
+  chmod(system.c_str(), 0555);
+  const Status written = write_file_synced(system / "PL.TXT", "[]");
+  ASSERT_FALSE(written);
+  EXPECT_EQ(written.error().kind, ErrorKind::PermissionDenied);
+  EXPECT_EQ(written.error().text,
+            (system / "PL.TXT").string() + ": Permission denied (os error 13)");
+}
+
+TEST_F(WriteFileSynced, AFailingWriteIsReturnedWithoutPathAndLeavesWhatWasWritten) {
+  // The file size limit makes the first write short and the next one fail.
+  const fs::path path = dir.path() / "Rock.temp";
+  rlimit saved{};
+  ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &saved), 0);
+  struct sigaction ignore {};
+  struct sigaction old_action {};
+  ignore.sa_handler = SIG_IGN;
+  sigaction(SIGXFSZ, &ignore, &old_action);
+  rlimit small = saved;
+  small.rlim_cur = 1000;
+  ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+  const Status written = write_file_synced(path, std::string(5000, 'y'));
+  setrlimit(RLIMIT_FSIZE, &saved);
+  sigaction(SIGXFSZ, &old_action, nullptr);
+
+  ASSERT_FALSE(written);
+  EXPECT_EQ(written.error().text, "File too large (os error 27)");
+  EXPECT_EQ(read_whole_file(path), std::string(1000, 'y'));
+}
+
+TEST_F(WriteFileSynced, AFullDeviceIsReported) {
+  const Status written = write_file_synced("/dev/full", "x");
+  ASSERT_FALSE(written);
+  EXPECT_EQ(written.error().kind, ErrorKind::StorageFull);
+  EXPECT_EQ(written.error().text, "No space left on device (os error 28)");
+}
+
+TEST(ReadFile, ReadsWholeFilesAndReportsErrorsWithoutPath) {
+  TempDir dir;
+  std::string big(200 * 1024 + 3, 'a');
+  big[70000] = '\0';
+  dir.write("big", big);
+  dir.write("empty", "");
+  dir.make_dir("folder");
+
+  const Expected<std::string> whole = read_file(dir.path() / "big");
+  ASSERT_TRUE(whole);
+  EXPECT_EQ(*whole, big);
+  const Expected<std::string> empty = read_file(dir.path() / "empty");
+  ASSERT_TRUE(empty);
+  EXPECT_EQ(*empty, "");
+
+  struct Case {
+    const char* name;
+    std::string text;
+  };
+  for (const Case& c : {Case{"missing", "No such file or directory (os error 2)"},
+                        Case{"folder", "Is a directory (os error 21)"}}) {
+    const Expected<std::string> read = read_file(dir.path() / c.name);
+    ASSERT_FALSE(read) << c.name;
+    EXPECT_EQ(read.error().text, c.text);
+  }
+}
+
+TEST(ReadFile, UnreadableFileIsPermissionDenied) {
+  PermissionBitsApply permissions;
+  if (!permissions.active()) {
+    GTEST_SKIP() << "cannot make permission bits apply here";
+  }
+  TempDir dir;
+  const fs::path path = dir.write("PL.TXT", "[]");
+  chmod(path.c_str(), 0);
+  const Expected<std::string> read = read_file(path);
+  ASSERT_FALSE(read);
+  EXPECT_EQ(read.error().kind, ErrorKind::PermissionDenied);
+  EXPECT_EQ(read.error().text, "Permission denied (os error 13)");
+}
+
+TEST(ListFiles, KeepsOnlyRegularFilesInListingOrderWithRawNames) {
+  TempDir dir;
+  const fs::path system = dir.make_dir("SYSTEM");
+  dir.write("SYSTEM/allsong.lst", "{}");
+  dir.write("SYSTEM/PL.TXT", "[]");
+  dir.write("SYSTEM/.hidden", "");
+  dir.write("SYSTEM/caf\xE9.temp", "");
+  dir.make_dir("SYSTEM/sub");
+  dir.write("SYSTEM/sub/inner.temp", "");
+  fs::create_symlink(system / "PL.TXT", system / "link-to-file");
+  fs::create_symlink(system / "sub", system / "link-to-folder");
+  fs::create_symlink(system / "gone", system / "broken-link");
+  ASSERT_EQ(mkfifo((system / "pipe").c_str(), 0600), 0);
+
+  std::vector<std::string> expected;
+  for (const std::string& name : listing_order(system)) {
+    if (name == "allsong.lst" || name == "PL.TXT" || name == ".hidden" || name == "caf\xE9.temp") {
+      expected.push_back(name);
+    }
+  }
+  const Expected<std::vector<std::string>> files = list_files(system);
+  ASSERT_TRUE(files);
+  EXPECT_EQ(*files, expected);
+  EXPECT_EQ(expected.size(), 4u);
+}
+
+TEST(ListFiles, EmptyFolderGivesNoNames) {
+  TempDir dir;
+  const Expected<std::vector<std::string>> files = list_files(dir.make_dir("SYSTEM"));
+  ASSERT_TRUE(files);
+  EXPECT_THAT(*files, IsEmpty());
+}
+
+TEST(ListFiles, AFolderThatCannotBeListedFailsWithItsPath) {
+  TempDir dir;
+  dir.write("SYSTEM", "a file, not a folder");
+  struct Case {
+    fs::path folder;
+    ErrorKind kind;
+    std::string reason;
+  };
+  const std::vector<Case> cases = {
+      {dir.path() / "missing", ErrorKind::NotFound, "No such file or directory (os error 2)"},
+      {dir.path() / "SYSTEM", ErrorKind::NotADirectory, "Not a directory (os error 20)"},
+  };
+  for (const Case& c : cases) {
+    const Expected<std::vector<std::string>> files = list_files(c.folder);
+    ASSERT_FALSE(files) << c.folder;
+    EXPECT_EQ(files.error().kind, c.kind);
+    EXPECT_EQ(files.error().text, c.folder.string() + ": " + c.reason);
+  }
+}
+
+TEST(ListFiles, UnreadableFolderFailsWithItsPath) {
+  PermissionBitsApply permissions;
+  if (!permissions.active()) {
+    GTEST_SKIP() << "cannot make permission bits apply here";
+  }
+  TempDir dir;
+  const fs::path system = dir.make_dir("SYSTEM");
+  chmod(system.c_str(), 0);
+  const Expected<std::vector<std::string>> files = list_files(system);
+  ASSERT_FALSE(files);
+  EXPECT_EQ(files.error().kind, ErrorKind::PermissionDenied);
+  EXPECT_EQ(files.error().text, system.string() + ": Permission denied (os error 13)");
+}
+
+TEST(ListBackups, GivesNothingWithoutAListableBackupsFolder) {
+  TempDir missing;
+  EXPECT_THAT(list_backups(missing.path()), IsEmpty());
+
+  TempDir file;
+  file.write("PLAYLIST_BACKUPS", "");
+  EXPECT_THAT(list_backups(file.path()), IsEmpty());
+}
+
+TEST(ListBackups, UnreadableBackupsFolderGivesNothing) {
+  PermissionBitsApply permissions;
+  if (!permissions.active()) {
+    GTEST_SKIP() << "cannot make permission bits apply here";
+  }
+  TempDir dir;
+  const fs::path backups = dir.make_dir("PLAYLIST_BACKUPS/2024-05-01T10-00-00Z").parent_path();
+  chmod(backups.c_str(), 0);
+  EXPECT_THAT(list_backups(dir.path()), IsEmpty());
+}
+
+TEST(ListBackups, KeepsFoldersAndLinksToFoldersOnly) {
+  TempDir dir;
+  const fs::path backups = dir.make_dir("PLAYLIST_BACKUPS");
+  dir.make_dir("PLAYLIST_BACKUPS/2024-05-01T10-00-00Z");
+  dir.write("PLAYLIST_BACKUPS/2024-07-01T10-00-00Z", "a file");
+  dir.make_dir("elsewhere");
+  fs::create_symlink(dir.path() / "elsewhere", backups / "2024-06-01T10-00-00Z");
+  fs::create_symlink(dir.path() / "gone", backups / "2024-08-01T10-00-00Z");
+  dir.make_dir("PLAYLIST_BACKUPS/old\xFF");
+
+  EXPECT_THAT(list_backups(dir.path()),
+              ElementsAre("old" + kR, "2024-06-01T10-00-00Z", "2024-05-01T10-00-00Z"));
+}
+
+TEST(ListBackups, NewestFirstInDescendingByteOrder) {
+  TempDir dir;
+  for (const char* name :
+       {"2024-05-01T10-00-00Z", "2024-05-01T10-00-00Z-10", "2024-06-01T09-00-00Z",
+        "2024-05-01T10-00-00Z-1", "2024-05-01T10-00-00Z-9", "2024-05-01T10-00-00Z-2"}) {
+    dir.make_dir(fs::path("PLAYLIST_BACKUPS") / name);
+  }
+  EXPECT_THAT(
+      list_backups(dir.path()),
+      ElementsAre("2024-06-01T09-00-00Z", "2024-05-01T10-00-00Z-9", "2024-05-01T10-00-00Z-2",
+                  "2024-05-01T10-00-00Z-10", "2024-05-01T10-00-00Z-1", "2024-05-01T10-00-00Z"));
+}
+
+TEST(ListBackups, ComparesBytesAsUnsigned) {
+  TempDir dir;
+  dir.make_dir("PLAYLIST_BACKUPS/\xC3\xA9t\xC3\xA9");
+  dir.make_dir("PLAYLIST_BACKUPS/zz");
+  EXPECT_THAT(list_backups(dir.path()), ElementsAre("\xC3\xA9t\xC3\xA9", "zz"));
+}
+
+}  // namespace
+}  // namespace velmora
