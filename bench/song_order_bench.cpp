@@ -4,10 +4,10 @@
 
 #include <algorithm>
 #include <numeric>
-#include <variant>
+#include <optional>
 
-#include "playlists/opening.hpp"
 #include "playlists/song_order.hpp"
+#include "support/bare_open.hpp"
 #include "support/bench_devices.hpp"
 
 namespace velmora::bench {
@@ -22,20 +22,12 @@ const PlaylistPlan* playlist() {
     if (!device) {
       return std::nullopt;
     }
-    PlanOrError built = build_plan(*device);
-    Plan* whole = std::get_if<Plan>(&built);
-    if (whole == nullptr) {
-      return std::nullopt;
-    }
     PlaylistPlan one;
     one.folder = "Bench";
-    std::size_t seen = 0;
-    for (PlaylistPlan& list : whole->playlists) {
-      for (Song& song : list.songs) {
-        if (seen++ % 10 == 0 && one.songs.size() < kSongs) {
-          one.songs.push_back(std::move(song));
-        }
-      }
+    const WalkedFiles files = walk_music(*device / "MUSIC");
+    for (std::size_t i = 0; i < files.size() && one.songs.size() < kSongs; i += 10) {
+      const std::string& path = files[i].first;
+      one.songs.push_back(Song{path.substr(path.rfind('/') + 1), "", "", files[i].second});
     }
     if (one.songs.size() != kSongs) {
       return std::nullopt;

@@ -13,9 +13,9 @@
 namespace velmora::bench {
 namespace {
 
-using Walked = std::vector<std::pair<std::string, std::int64_t>>;
+constexpr std::int64_t kSecondsFrom1601To1970 = 11644473600;
 
-void walk(const std::string& folder, Walked& files) {
+void walk(const std::string& folder, WalkedFiles& files) {
   DIR* dir = ::opendir(folder.c_str());
   if (dir == nullptr) {
     return;
@@ -36,7 +36,8 @@ void walk(const std::string& folder, Walked& files) {
     } else {
       files.emplace_back(
           std::move(path),
-          static_cast<std::int64_t>(st.st_mtim.tv_sec) * 10'000'000 + st.st_mtim.tv_nsec / 100);
+          (static_cast<std::int64_t>(st.st_mtim.tv_sec) + kSecondsFrom1601To1970) * 10'000'000 +
+              st.st_mtim.tv_nsec / 100);
     }
   }
   ::closedir(dir);
@@ -47,8 +48,14 @@ void walk(const std::string& folder, Walked& files) {
 
 }  // namespace
 
+WalkedFiles walk_music(const std::filesystem::path& folder) {
+  WalkedFiles files;
+  walk(folder.string(), files);
+  return files;
+}
+
 std::size_t bare_open(const std::filesystem::path& root) {
-  Walked files;
+  WalkedFiles files;
   walk((root / "MUSIC").string(), files);
   std::size_t work = files.size();
   if (auto bytes = read_file(root / "SYSTEM" / "allsong.lst")) {

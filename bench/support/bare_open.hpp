@@ -1,7 +1,11 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <filesystem>
+#include <string>
+#include <utility>
+#include <vector>
 
 namespace velmora::bench {
 
@@ -11,5 +15,10 @@ namespace velmora::bench {
 // reads SYSTEM/allsong.lst and SYSTEM/PL.TXT into memory. Gives the number of files walked
 // plus the bytes read, so the work cannot be optimised away.
 std::size_t bare_open(const std::filesystem::path& root);
+
+// The files of the folder's walk, in the same order as above, with their last-write times as
+// 100-nanosecond intervals since 1601.
+using WalkedFiles = std::vector<std::pair<std::string, std::int64_t>>;
+WalkedFiles walk_music(const std::filesystem::path& folder);
 
 }  // namespace velmora::bench

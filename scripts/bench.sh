@@ -1,0 +1,107 @@
+#!/usr/bin/env bash
+# Builds and runs every benchmark and prints the figures against their goals:
+#   scripts/bench.sh [build dir, default build-bench]
+# Generated devices are kept in $VELMORA_BENCH_CACHE (default <temp>/velmora-bench) and
+# reused; results go to <build dir>/bench-results. REPETITIONS (default 5) sets how often each
+# Google Benchmark figure is repeated; its median is reported.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+bash scripts/setup.sh
+
+build=${1:-build-bench}
+repetitions=${REPETITIONS:-5}
+export VELMORA_BENCH_CACHE=${VELMORA_BENCH_CACHE:-${TMPDIR:-/tmp}/velmora-bench}
+results=$build/bench-results
+mkdir -p "$VELMORA_BENCH_CACHE"
+
+echo "== build"
+bash scripts/build.sh "$build" -DVELMORA_BENCHMARKS=ON
+cmake --build "$build" --target opening_bench json_bench song_order_bench frame_bench \
+  open_memory create_once velmora
+rm -rf "$results"
+mkdir -p "$results"
+
+# device <songs> [big folder]: the cached device's path, generated on first use the same way
+# the benchmark programs do it.
+device() {
+  local name=songs-$1
+  local extra=()
+  if [ $# -gt 1 ]; then
+    name+=-big-$2
+    extra=(--big-folder "$2")
+  fi
+  name+=-seed-1
+  local dir=$VELMORA_BENCH_CACHE/$name
+  if [ ! -d "$dir" ]; then
+    local partial=$dir.partial-$$
+    rm -rf "$partial"
+    python3 scripts/make_device.py "$partial" "$1" --seed 1 "${extra[@]}" >&2
+    mv -T "$partial" "$dir"
+  fi
+  echo "$dir"
+}
+
+echo "== devices"
+for songs in 1000 10000 50000; do device $songs >/dev/null; done
+device 50000 5000 >/dev/null
+
+python3 - "$results/machine.json" <<'EOF'
+import json, os, sys
+cpu = next((l.split(":", 1)[1].strip() for l in open("/proc/cpuinfo") if l.startswith("model name")), "?")
+json.dump({"nproc": os.cpu_count(), "cpu": cpu}, open(sys.argv[1], "w"))
+EOF
+
+# A failed measurement is recorded as an error and the others still run.
+fail() { printf '{"error": "%s"}\n' "$2" >"$results/$1"; }
+
+gbench() {
+  local program=$1 out=$2
+  echo "== $program"
+  "$build/bench/$program" --benchmark_repetitions="$repetitions" \
+    --benchmark_report_aggregates_only=true --benchmark_out="$results/$out" \
+    --benchmark_out_format=json || fail "$out" "$program failed"
+}
+gbench opening_bench opening.json
+gbench json_bench json.json
+gbench song_order_bench song_order.json
+gbench frame_bench frame.json
+
+echo "== peak memory"
+if baseline=$("$build/bench/open_memory") && opened=$("$build/bench/open_memory" "$(device 50000)"); then
+  python3 - "$baseline" "$opened" "$results/memory.json" <<'EOF'
+import json, sys
+base, opened = json.loads(sys.argv[1]), json.loads(sys.argv[2])
+json.dump({"baseline_kib": base["max_rss_kib"], "open_kib": opened["max_rss_kib"],
+           "songs": opened["songs"]}, open(sys.argv[3], "w"))
+EOF
+else
+  fail memory.json "open_memory failed"
+fi
+
+echo "== system calls of Create playlists"
+work=$(mktemp -d)
+python3 scripts/make_device.py "$work/dev" 2000 --seed 3 >/dev/null
+system_files=$(find "$work/dev/SYSTEM" -maxdepth 1 -type f | wc -l)
+if strace -f -qq -s 0 -o "$work/strace.log" \
+    -e trace=open,openat,creat,write,pwrite64,writev,fsync,fdatasync,close,rename,renameat,renameat2,unlink,unlinkat \
+    "$build/bench/create_once" "$work/dev" >"$work/create.json"; then
+  playlists=$(python3 -c 'import json,sys; print(json.load(open(sys.argv[1]))["playlists"])' "$work/create.json")
+  python3 bench/check_create_syscalls.py "$work/strace.log" $((system_files + playlists + 1)) \
+    >"$work/check.json" || true
+  python3 - "$work/check.json" "$playlists" "$results/create.json" <<'EOF'
+import json, sys
+report = json.load(open(sys.argv[1]))
+report["playlists"] = int(sys.argv[2])
+json.dump(report, open(sys.argv[3], "w"))
+EOF
+else
+  fail create.json "create_once failed"
+fi
+rm -rf "$work"
+
+echo "== idle window"
+python3 bench/idle_cpu.py "$build/src/main/velmora" "$(device 10000)" 10 >"$results/idle.json" ||
+  if ! grep -q error "$results/idle.json"; then fail idle.json "idle measurement failed"; fi
+
+echo "== figures"
+python3 bench/summarize.py "$results"
