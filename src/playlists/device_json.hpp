@@ -26,6 +26,10 @@ struct JsonError {
 Expected<AllSongs, JsonError> read_all_songs(std::string_view bytes);
 Expected<std::vector<PlTxtEntry>, JsonError> read_pl_txt(std::string_view bytes);
 
+// Appends the text as a JSON string: only '"', '\\' and bytes below 0x20 are escaped; every
+// other byte, "/" and non-ASCII included, is written as it is.
+void append_json_string(std::string& out, std::string_view text);
+
 // Writers give compact JSON: no whitespace outside strings, no final line feed.
 void serialize_pl_txt_entry(const PlTxtEntry& entry, std::string& out);
 std::string pl_txt_bytes(const std::vector<PlTxtEntry>& entries);
