@@ -1,6 +1,14 @@
 // Reading allsong.lst of 50,000 songs: read_all_songs against RapidJSON filling the same
-// records. RapidJSON validates UTF-8 here, as read_all_songs must.
+// records. The yardstick validates UTF-8, as read_all_songs must; the run without validation
+// is shown for reference.
 #include <benchmark/benchmark.h>
+
+// The yardstick at its best: RapidJSON's SIMD scans where the target has them.
+#if defined(__SSE4_2__)
+#define RAPIDJSON_SSE42
+#elif defined(__SSE2__)
+#define RAPIDJSON_SSE2
+#endif
 #include <rapidjson/document.h>
 
 #include <string>
@@ -25,10 +33,13 @@ std::string text_of(const rapidjson::Value& value) {
   return std::string(value.GetString(), value.GetStringLength());
 }
 
-// The yardstick: parse into a Document, check the shape, copy the texts into AllSongs.
+// The yardstick: parse into a Document, check the shape, copy the texts into AllSongs. The
+// zero-terminated form is RapidJSON's fast path (its length-taking form reads through a
+// slower stream); a JSON text holds no raw zero byte, so both read the same.
+template <unsigned kFlags>
 bool rapidjson_all_songs(const std::string& bytes, AllSongs& out) {
   rapidjson::Document doc;
-  doc.Parse<rapidjson::kParseValidateEncodingFlag>(bytes.data(), bytes.size());
+  doc.Parse<kFlags>(bytes.c_str());
   if (doc.HasParseError() || !doc.IsObject()) {
     return false;
   }
@@ -56,20 +67,29 @@ bool rapidjson_all_songs(const std::string& bytes, AllSongs& out) {
   return true;
 }
 
-void BM_RapidJsonFloor(benchmark::State& state) {
+template <unsigned kFlags>
+void rapidjson_bench(benchmark::State& state) {
   const std::string* bytes = index_bytes();
   AllSongs songs;
-  if (bytes == nullptr || !rapidjson_all_songs(*bytes, songs) ||
+  if (bytes == nullptr || !rapidjson_all_songs<kFlags>(*bytes, songs) ||
       songs.music_list.size() != kSongs) {
     state.SkipWithError("no allsong.lst of 50,000 songs");
     return;
   }
   for (auto _ : state) {
     AllSongs result;
-    benchmark::DoNotOptimize(rapidjson_all_songs(*bytes, result));
+    benchmark::DoNotOptimize(rapidjson_all_songs<kFlags>(*bytes, result));
     benchmark::DoNotOptimize(result);
   }
   state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * bytes->size()));
+}
+
+void BM_RapidJsonFloor(benchmark::State& state) {
+  rapidjson_bench<rapidjson::kParseValidateEncodingFlag>(state);
+}
+
+void BM_RapidJsonNoValidation(benchmark::State& state) {
+  rapidjson_bench<rapidjson::kParseDefaultFlags>(state);
 }
 
 void BM_ReadAllSongs(benchmark::State& state) {
@@ -91,6 +111,7 @@ void BM_ReadAllSongs(benchmark::State& state) {
 }
 
 BENCHMARK(BM_RapidJsonFloor)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RapidJsonNoValidation)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ReadAllSongs)->Unit(benchmark::kMillisecond);
 
 }  // namespace
