@@ -1,6 +1,9 @@
 #include "playlists/song_order.hpp"
 
 #include <algorithm>
+#include <bit>
+#include <cstdint>
+#include <cstring>
 #include <numeric>
 
 #include "playlists/unicode_lowercase.hpp"
@@ -12,10 +15,6 @@ constexpr char32_t kReplacement = 0xFFFD;
 
 bool is_continuation(unsigned char byte) {
   return (byte & 0xC0) == 0x80;
-}
-
-Ordering sign(int value) {
-  return (value > 0) - (value < 0);
 }
 
 template <typename T>
@@ -38,39 +37,81 @@ Ordering compare_mappings(const LowercaseMapping& a, const LowercaseMapping& b) 
   return three_way(a.size, b.size);
 }
 
-std::vector<std::size_t> walk_order(std::size_t count) {
-  std::vector<std::size_t> order(count);
-  std::iota(order.begin(), order.end(), std::size_t{0});
-  return order;
+bool is_continuation_at(std::string_view text, std::size_t index) {
+  return index < text.size() && is_continuation(static_cast<unsigned char>(text[index]));
 }
 
-// The comparator is a template argument so that the sort calls it directly; this runs for
-// every open playlist on every frame.
-template <Ordering (*compare)(const std::vector<Song>&, std::size_t, std::size_t)>
-std::vector<std::size_t> sorted_walk_order(const std::vector<Song>& songs) {
-  std::vector<std::size_t> order = walk_order(songs.size());
-  std::stable_sort(order.begin(), order.end(),
-                   [&songs](std::size_t x, std::size_t y) { return compare(songs, x, y) < 0; });
-  return order;
+bool is_ascii_digit(char c) {
+  return c >= '0' && c <= '9';
 }
 
-}  // namespace
+// Steps back from the first differing byte to where the walk can start: a character boundary
+// in both texts (never a continuation byte), before any digit run that the shared bytes end in.
+std::size_t resume_point(std::string_view a, std::string_view b, std::size_t same) {
+  std::size_t start = same;
+  while (start > 0 && (is_continuation_at(a, start) || is_continuation_at(b, start))) {
+    --start;
+  }
+  while (start > 0 && is_ascii_digit(a[start - 1])) {
+    --start;
+  }
+  return start;
+}
 
-char32_t Utf8Cursor::take() {
-  const std::size_t left = text_.size() - position_;
+// Each ASCII capital of the eight bytes made small; every other byte, also above 0x7F, kept.
+std::uint64_t ascii_lower_word(std::uint64_t bytes) {
+  constexpr std::uint64_t kHigh = 0x8080808080808080;
+  constexpr std::uint64_t kEach = 0x0101010101010101;
+  // With the top bit of each byte set, the subtractions cannot borrow from the next byte.
+  const std::uint64_t low_seven = bytes | kHigh;
+  const std::uint64_t from_a = low_seven - kEach * 'A';
+  const std::uint64_t past_z = low_seven - kEach * ('Z' + 1);
+  const std::uint64_t capitals = from_a & ~past_z & ~bytes & kHigh;
+  return bytes | (capitals >> 2);
+}
+
+// How far both texts agree byte for byte, ASCII case aside. Such bytes compare equal, so the
+// walk may skip them; a word at a time, because names in one folder often share long
+// beginnings.
+std::size_t shared_prefix(std::string_view a, std::string_view b) {
+  const std::size_t limit = std::min(a.size(), b.size());
+  std::size_t same = 0;
+  while (same + sizeof(std::uint64_t) <= limit) {
+    std::uint64_t word_a = 0;
+    std::uint64_t word_b = 0;
+    std::memcpy(&word_a, a.data() + same, sizeof word_a);
+    std::memcpy(&word_b, b.data() + same, sizeof word_b);
+    const std::uint64_t differing = ascii_lower_word(word_a) ^ ascii_lower_word(word_b);
+    if (differing != 0) {
+      if constexpr (std::endian::native == std::endian::little) {
+        return same + static_cast<std::size_t>(std::countr_zero(differing)) / 8;
+      }
+      break;
+    }
+    same += sizeof(std::uint64_t);
+  }
+  while (same < limit && ascii_lower(static_cast<unsigned char>(a[same])) ==
+                             ascii_lower(static_cast<unsigned char>(b[same]))) {
+    ++same;
+  }
+  return same;
+}
+
+// Well-formed sequences only: no overlong forms, no surrogates, nothing above U+10FFFF. A byte
+// that does not begin one reads as U+FFFD and is taken alone.
+inline char32_t decode_utf8(std::string_view text, std::size_t& position) {
+  const std::size_t left = text.size() - position;
   if (left == 0) {
     return kReplacement;
   }
-  const auto byte = [this](std::size_t offset) {
-    return static_cast<unsigned char>(text_[position_ + offset]);
+  const auto byte = [&](std::size_t offset) {
+    return static_cast<unsigned char>(text[position + offset]);
   };
   const unsigned char lead = byte(0);
   if (lead < 0x80) {
-    ++position_;
+    ++position;
     return lead;
   }
-
-  // Well-formed sequences only: no overlong forms, no surrogates, nothing above U+10FFFF.
   std::size_t length = 0;
   unsigned char second_min = 0x80;
   unsigned char second_max = 0xBF;
@@ -96,38 +137,75 @@ char32_t Utf8Cursor::take() {
     }
   }
   if (length == 0 || left < length || byte(1) < second_min || byte(1) > second_max) {
-    ++position_;
+    ++position;
     return kReplacement;
   }
   for (std::size_t i = 1; i < length; ++i) {
     if (!is_continuation(byte(i))) {
-      ++position_;
+      ++position;
       return kReplacement;
     }
     value = (value << 6) | (byte(i) & 0x3F);
   }
-  position_ += length;
+  position += length;
   return value;
 }
 
-std::string_view take_digit_run(Utf8Cursor& cursor) {
-  const std::size_t start = cursor.position();
-  std::size_t first_nonzero = start;
-  bool leading = true;
-  while (cursor.at_ascii_digit()) {
-    if (leading && cursor.next_byte() == '0') {
-      ++first_nonzero;
-    } else {
-      leading = false;
-    }
+inline std::string_view digit_run(Utf8Cursor& cursor) {
+  while (cursor.at_ascii_digit() && cursor.next_byte() == '0') {
     cursor.skip_ascii();
   }
-  return cursor.text().substr(first_nonzero, cursor.position() - first_nonzero);
+  const std::size_t first_nonzero = cursor.position();
+  while (cursor.at_ascii_digit()) {
+    cursor.skip_ascii();
+  }
+  return {cursor.text().data() + first_nonzero, cursor.position() - first_nonzero};
+}
+
+// Longer runs (without leading zeros) are larger; equal lengths compare digit by digit. Runs
+// are short, so a plain loop beats a call to memcmp.
+inline Ordering compare_digit_runs(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) {
+    return three_way(a.size(), b.size());
+  }
+  for (std::size_t i = 0; i < a.size(); ++i) {
+    if (a[i] != b[i]) {
+      return three_way(a[i], b[i]);
+    }
+  }
+  return 0;
+}
+
+std::vector<std::size_t> walk_order(std::size_t count) {
+  std::vector<std::size_t> order(count);
+  std::iota(order.begin(), order.end(), std::size_t{0});
+  return order;
+}
+
+// The comparator is a template argument so that the sort calls it directly; this runs for
+// every open playlist on every frame.
+template <Ordering (*compare)(const std::vector<Song>&, std::size_t, std::size_t)>
+std::vector<std::size_t> sorted_walk_order(const std::vector<Song>& songs) {
+  std::vector<std::size_t> order = walk_order(songs.size());
+  std::stable_sort(order.begin(), order.end(),
+                   [&songs](std::size_t x, std::size_t y) { return compare(songs, x, y) < 0; });
+  return order;
+}
+
+}  // namespace
+
+char32_t Utf8Cursor::take() {
+  return decode_utf8(text_, position_);
+}
+
+std::string_view take_digit_run(Utf8Cursor& cursor) {
+  return digit_run(cursor);
 }
 
 Ordering natural_cmp(std::string_view a, std::string_view b) {
-  Utf8Cursor x(a);
-  Utf8Cursor y(b);
+  const std::size_t start = resume_point(a, b, shared_prefix(a, b));
+  Utf8Cursor x({a.data() + start, a.size() - start});
+  Utf8Cursor y({b.data() + start, b.size() - start});
   for (;;) {
     if (x.at_end()) {
       return y.at_end() ? 0 : -1;
@@ -139,15 +217,9 @@ Ordering natural_cmp(std::string_view a, std::string_view b) {
     const unsigned char next_b = y.next_byte();
     if ((next_a | next_b) < 0x80) {
       if (x.at_ascii_digit() && y.at_ascii_digit()) {
-        // Longer runs (without leading zeros) are larger; equal lengths compare digit by digit.
-        const std::string_view run_a = take_digit_run(x);
-        const std::string_view run_b = take_digit_run(y);
-        if (run_a.size() != run_b.size()) {
-          return three_way(run_a.size(), run_b.size());
-        }
-        const Ordering digits = sign(run_a.compare(run_b));
-        if (digits != 0) {
-          return digits;
+        const Ordering runs = compare_digit_runs(digit_run(x), digit_run(y));
+        if (runs != 0) {
+          return runs;
         }
         continue;
       }
@@ -163,12 +235,19 @@ Ordering natural_cmp(std::string_view a, std::string_view b) {
     }
     const char32_t char_a = x.take();
     const char32_t char_b = y.take();
-    if (char_a != char_b) {
-      const Ordering mapped =
-          compare_mappings(lowercase_mapping(char_a), lowercase_mapping(char_b));
-      if (mapped != 0) {
-        return mapped;
-      }
+    if (char_a == char_b) {
+      continue;
+    }
+    // A full mapping always begins with the simple one, so different simple mappings decide
+    // alone; only equal ones need the rest of the full mappings.
+    const char32_t lower_a = simple_lowercase(char_a);
+    const char32_t lower_b = simple_lowercase(char_b);
+    if (lower_a != lower_b) {
+      return three_way(lower_a, lower_b);
+    }
+    const Ordering mapped = compare_mappings(lowercase_mapping(char_a), lowercase_mapping(char_b));
+    if (mapped != 0) {
+      return mapped;
     }
   }
 }

@@ -3,9 +3,12 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <random>
 #include <string>
 #include <utility>
 #include <vector>
+
+#include "playlists/unicode_lowercase.hpp"
 
 namespace velmora {
 namespace {
@@ -71,6 +74,19 @@ const std::vector<CmpCase>& natural_cases() {
       {"\u03a3\u0391\u03a3", "\u03c3\u03b1\u03c3", 0},
       {"\u03c2", "\u03c3", -1},
       {"\U00010d50", "\U00010d70", 0},
+      // Long shared beginnings that end inside a digit run or a character.
+      {"Long shared prefix 100", "Long shared prefix 99", 1},
+      {"Long shared prefix 0100", "Long shared prefix 100", 0},
+      {"Track 0000000012", "Track 00000000012", 0},
+      {"Track 0000000012", "Track 0000000012b", -1},
+      {"abcdefgh\u00e9", "abcdefgh\u00e8", 1},
+      {"abcdefgh\u00c9x", "abcdefgh\u00e9X", 0},
+      {"\u041f\u0435\u0441\u043d\u044f 10", "\u043f\u0435\u0441\u043d\u044f 9", 1},
+      {"abcdefgh\xc3", "abcdefgh\xc3\xa9", 1},
+      {"THE LONG SHARED PREFIX 10", "the long shared prefix 9", 1},
+      {"abcdefg@", "ABCDEFG`", -1},
+      {"ABCDEFG[", "abcdefg{", -1},
+      {"abcdef\u0100", "abcdef\u0120", -1},
       // Bytes that are not UTF-8 read as U+FFFD, one per byte.
       {"\xff", "\ufffd", 0},
       {"\xff", "z", 1},
@@ -112,6 +128,85 @@ TEST(NaturalCmp, IsTransitiveOverTheTableNames) {
         }
       }
     }
+  }
+}
+
+// The comparison written plainly, character by character, to check the fast paths against.
+Ordering reference_cmp(const std::string& a, const std::string& b) {
+  const auto decode = [](const std::string& text) {
+    std::vector<char32_t> chars;
+    Utf8Cursor cursor(text);
+    while (!cursor.at_end()) {
+      chars.push_back(cursor.take());
+    }
+    return chars;
+  };
+  const std::vector<char32_t> x = decode(a);
+  const std::vector<char32_t> y = decode(b);
+  const auto is_digit = [](char32_t c) { return c >= U'0' && c <= U'9'; };
+  std::size_t i = 0;
+  std::size_t j = 0;
+  for (;;) {
+    if (i == x.size()) {
+      return j == y.size() ? 0 : -1;
+    }
+    if (j == y.size()) {
+      return 1;
+    }
+    if (is_digit(x[i]) && is_digit(y[j])) {
+      const auto run = [&](const std::vector<char32_t>& chars, std::size_t& k) {
+        std::u32string digits;
+        for (; k < chars.size() && is_digit(chars[k]); ++k) {
+          if (!digits.empty() || chars[k] != U'0') {
+            digits.push_back(chars[k]);
+          }
+        }
+        return digits;
+      };
+      const std::u32string run_a = run(x, i);
+      const std::u32string run_b = run(y, j);
+      if (run_a.size() != run_b.size()) {
+        return run_a.size() < run_b.size() ? -1 : 1;
+      }
+      if (run_a != run_b) {
+        return run_a < run_b ? -1 : 1;
+      }
+      continue;
+    }
+    const LowercaseMapping lower_a = lowercase_mapping(x[i++]);
+    const LowercaseMapping lower_b = lowercase_mapping(y[j++]);
+    const std::u32string mapped_a(lower_a.chars.begin(), lower_a.chars.begin() + lower_a.size);
+    const std::u32string mapped_b(lower_b.chars.begin(), lower_b.chars.begin() + lower_b.size);
+    if (mapped_a != mapped_b) {
+      return mapped_a < mapped_b ? -1 : 1;
+    }
+  }
+}
+
+TEST(NaturalCmp, AgreesWithThePlainComparisonOnRandomNames) {
+  const std::vector<std::string> pieces = {
+      "a",      "A",      "z",      "Z",          "k",          "\u212a", "0",      "1",
+      "9",      "00",     " ",      ".",          "_",          "@",      "`",      "[",
+      "{",      "\u00e9", "\u00c9", "\u0130",     "i",          "I",      "\u0307", "\u00df",
+      "\u03a3", "\u03c3", "\u03c2", "\U00010d50", "\U00010d70", "\xc3",   "\x80",   "\xe2\x82",
+      "Track ", "track",  "\u0663", "\u4e2d"};
+  std::mt19937 random(20261216);
+  const auto pick = [&](std::size_t n) {
+    return std::uniform_int_distribution<std::size_t>(0, n - 1)(random);
+  };
+  const auto name = [&](std::size_t pieces_count) {
+    std::string text;
+    for (std::size_t k = 0; k < pieces_count; ++k) {
+      text += pieces[pick(pieces.size())];
+    }
+    return text;
+  };
+  for (int round = 0; round < 20000; ++round) {
+    // A shared beginning makes the fast skip over shared bytes do real work.
+    const std::string shared = name(pick(6));
+    const std::string a = shared + name(pick(5));
+    const std::string b = shared + name(pick(5));
+    ASSERT_EQ(natural_cmp(a, b), reference_cmp(a, b)) << '"' << a << "\" vs \"" << b << '"';
   }
 }
 
