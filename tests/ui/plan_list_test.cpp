@@ -1,0 +1,550 @@
+#include "ui/plan_list.hpp"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+#include <imgui_internal.h>
+
+#include "playlists/song_order.hpp"
+#include "support/imgui_harness.hpp"
+#include "ui/drag_payload.hpp"
+#include "ui/drop_target.hpp"
+
+namespace velmora {
+namespace {
+
+using ::testing::ElementsAre;
+using ::testing::ElementsAreArray;
+using ::testing::HasSubstr;
+using testing::ImGuiHarness;
+
+constexpr float kNaN = std::numeric_limits<float>::quiet_NaN();
+
+// ---- The pure parts: gap, drop area, line height, payload bytes -------------------------
+
+// Three rows of 13 points with 4 points between them, as the default style lays them out.
+const std::vector<RowExtent> kRows = {{100.0f, 113.0f}, {117.0f, 130.0f}, {134.0f, 147.0f}};
+
+TEST(DropGap, CountsRowCentresStrictlyAboveThePointer) {
+  struct Case {
+    float y;
+    std::size_t gap;
+  };
+  const Case cases[] = {
+      {-1000.0f, 0},  // far above
+      {100.0f, 0},    // top edge of row 0
+      {106.4f, 0},    // just above row 0's centre
+      {106.5f, 0},    // exactly on row 0's centre: not counted
+      {106.6f, 1},    // just below it
+      {115.0f, 1},    // in the spacing between rows 0 and 1
+      {123.5f, 1},    // exactly on row 1's centre
+      {132.0f, 2},    // in the spacing between rows 1 and 2
+      {140.6f, 3},    // below the last centre
+      {147.0f, 3},    // bottom edge
+      {5000.0f, 3},   // far below
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(drop_gap(kRows, c.y), c.gap) << "y = " << c.y;
+  }
+  EXPECT_EQ(drop_gap(kRows, kNaN), 0u);
+}
+
+TEST(DropGap, CentreIsComputedInSinglePrecision) {
+  // (top + bottom) * 0.5 rounds in float; the pointer exactly on that value is not below it.
+  const std::vector<RowExtent> rows = {{16777216.0f, 16777218.0f}};
+  const float centre = (rows[0].top + rows[0].bottom) * 0.5f;
+  EXPECT_EQ(drop_gap(rows, centre), 0u);
+  EXPECT_EQ(drop_gap(rows, std::nextafter(centre, 1e9f)), 1u);
+}
+
+TEST(DropArea, SpansTheBodyWidthAndTheRows) {
+  const DropArea area = drop_area(10.0f, 300.0f, kRows);
+  EXPECT_EQ(area.left, 10.0f);
+  EXPECT_EQ(area.right, 300.0f);
+  EXPECT_EQ(area.top, 100.0f);
+  EXPECT_EQ(area.bottom, 147.0f);
+
+  struct Case {
+    float x;
+    float y;
+    bool inside;
+  };
+  const Case cases[] = {
+      {150.0f, 120.0f, true},   // over a row
+      {10.0f, 100.0f, true},    // top-left corner
+      {300.0f, 147.0f, true},   // bottom-right corner
+      {299.0f, 115.0f, true},   // beside the rows, in the spacing
+      {9.9f, 120.0f, false},    // left of the body
+      {300.1f, 120.0f, false},  // right of the body
+      {150.0f, 99.9f, false},   // above row 0
+      {150.0f, 147.1f, false},  // below the last row
+      {kNaN, 120.0f, false},   {150.0f, kNaN, false},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(drop_area_contains(area, c.x, c.y), c.inside) << c.x << ", " << c.y;
+  }
+}
+
+TEST(InsertionLine, SitsAtTheTopOfRowZeroOrTheBottomOfTheRowAbove) {
+  EXPECT_EQ(insertion_line_y(kRows, 0), 100.0f);
+  EXPECT_EQ(insertion_line_y(kRows, 1), 113.0f);
+  EXPECT_EQ(insertion_line_y(kRows, 2), 130.0f);
+  EXPECT_EQ(insertion_line_y(kRows, 3), 147.0f);
+}
+
+TEST(DragPayloadBytes, RoundTripAndRejectShortData) {
+  const DragPayload cases[] = {
+      {"Rock", 0},
+      {"", 7},
+      {std::string("a\0b##c", 6), 123456789},
+      {"Ünïcode ♫", std::numeric_limits<std::size_t>::max()},
+  };
+  for (const DragPayload& payload : cases) {
+    const std::optional<DragPayload> back = decode_drag_payload(encode_drag_payload(payload));
+    ASSERT_TRUE(back.has_value());
+    EXPECT_EQ(back->folder, payload.folder);
+    EXPECT_EQ(back->from_row, payload.from_row);
+  }
+  EXPECT_FALSE(decode_drag_payload("").has_value());
+  EXPECT_FALSE(decode_drag_payload("1234567").has_value());
+}
+
+TEST(SongRowLabel, RightAlignsTheNumberInThreeCharacters) {
+  struct Case {
+    std::size_t row;
+    std::string label;
+  };
+  const Case cases[] = {
+      {0, "  1. song.mp3"},    {9, " 10. song.mp3"},       {998, "999. song.mp3"},
+      {999, "1000. song.mp3"}, {12344, "12345. song.mp3"},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(song_row_label(c.row, "song.mp3"), c.label);
+  }
+}
+
+TEST(SortOrderLabels, InValueOrder) {
+  EXPECT_EQ(sort_order_label(SortOrder::NameAToZ), "Name (A to Z)");
+  EXPECT_EQ(sort_order_label(SortOrder::NameZToA), "Name (Z to A)");
+  EXPECT_EQ(sort_order_label(SortOrder::NewestFirst), "Date modified (newest first)");
+  EXPECT_EQ(sort_order_label(SortOrder::OldestFirst), "Date modified (oldest first)");
+  EXPECT_EQ(sort_order_label(SortOrder::Custom), "Custom");
+}
+
+// ---- The plan list in a real ImGui context ----------------------------------------------
+
+PlaylistPlan make_playlist(std::string folder, const std::vector<std::string>& names) {
+  PlaylistPlan playlist;
+  playlist.sort_id = "00000002";
+  playlist.playlist_id = "0badf00d";
+  playlist.folder = std::move(folder);
+  FileTime time = 130000000000000000;
+  for (const std::string& name : names) {
+    playlist.songs.push_back(Song{name, "idx", "key", time});
+    time += 10000000;
+  }
+  return playlist;
+}
+
+std::vector<std::string> displayed_names(const PlaylistPlan& playlist) {
+  std::vector<std::string> names;
+  for (std::size_t position : song_order(playlist)) {
+    names.push_back(playlist.songs[position].name);
+  }
+  return names;
+}
+
+struct SeenItem {
+  std::string folder;
+  PlanListItem item;
+  std::size_t index;
+  ImRect rect;
+};
+
+class PlanListTest : public ::testing::Test {
+ protected:
+  PlanListTest() {
+    observer_ = [this](std::string_view folder, PlanListItem item, std::size_t index, ImVec2 min,
+                       ImVec2 max) {
+      seen_.push_back(SeenItem{std::string(folder), item, index, ImRect(min, max)});
+    };
+    observe_plan_list_layout(&observer_);
+  }
+  ~PlanListTest() override { observe_plan_list_layout(nullptr); }
+
+  // One frame of a window filling the display with the plan list in a scroll area, as the
+  // central panel draws it.
+  void frame(bool log_text = false) {
+    seen_.clear();
+    harness_.frame([&] {
+      const ImGuiIO& io = ImGui::GetIO();
+      ImGui::SetNextWindowPos(ImVec2(0.0f, 0.0f));
+      ImGui::SetNextWindowSize(io.DisplaySize);
+      ImGui::Begin("Velmora", nullptr, ImGuiWindowFlags_NoDecoration | ImGuiWindowFlags_NoMove);
+      if (log_text) {
+        ImGui::LogToBuffer(0);  // depth 0: logging must not open the sections by itself
+      }
+      ImGui::BeginChild("plans");
+      playlist_plans_ui(playlists_);
+      ImGui::EndChild();
+      if (log_text) {
+        logged_ = GImGui->LogBuffer.c_str();
+        ImGui::LogFinish();
+      }
+      payload_at_end_ = ImGui::GetDragDropPayload() != nullptr;
+      ImGui::End();
+    });
+  }
+
+  std::optional<ImRect> rect(const std::string& folder, PlanListItem item,
+                             std::size_t index = 0) const {
+    for (const SeenItem& seen : seen_) {
+      if (seen.folder == folder && seen.item == item && seen.index == index) {
+        return seen.rect;
+      }
+    }
+    return std::nullopt;
+  }
+
+  std::vector<ImRect> rows(const std::string& folder) const {
+    std::vector<ImRect> found;
+    for (const SeenItem& seen : seen_) {
+      if (seen.folder == folder && seen.item == PlanListItem::SongRow) {
+        found.push_back(seen.rect);
+      }
+    }
+    return found;
+  }
+
+  void click(ImVec2 at) {
+    harness_.move_mouse(at.x, at.y);
+    frame();
+    harness_.press();
+    frame();
+    harness_.release();
+    frame();
+    frame();  // popups opened by the click lay out their entries in the next frame
+  }
+
+  void open_section(const std::string& folder) {
+    frame();
+    const std::optional<ImRect> header = rect(folder, PlanListItem::SectionHeader);
+    ASSERT_TRUE(header.has_value()) << folder;
+    click(header->GetCenter());
+    ASSERT_FALSE(rows(folder).empty()) << folder << " did not open";
+  }
+
+  void choose_order(const std::string& folder, SortOrder order) {
+    const std::optional<ImRect> combo = rect(folder, PlanListItem::OrderCombo);
+    ASSERT_TRUE(combo.has_value());
+    click(combo->GetCenter());
+    const std::optional<ImRect> entry =
+        rect(folder, PlanListItem::OrderEntry, static_cast<std::size_t>(order));
+    ASSERT_TRUE(entry.has_value()) << "the order popup did not open";
+    click(entry->GetCenter());
+  }
+
+  // Presses on a row, moves far enough to start a drag, then moves to `to` and stays there
+  // for one frame. The caller releases.
+  void drag_to(ImVec2 from, ImVec2 to) {
+    harness_.move_mouse(from.x, from.y);
+    frame();
+    harness_.press();
+    frame();
+    harness_.move_mouse(from.x + 5.0f, from.y + 40.0f);
+    frame();
+    harness_.move_mouse(to.x, to.y);
+    frame();
+  }
+
+  void release(int button = 0) {
+    harness_.release(button);
+    frame();
+  }
+
+  // Heights at which the last frame painted something in the insertion line's colour.
+  std::vector<float> line_heights() const {
+    std::vector<float> heights;
+    const ImU32 colour = ImGui::GetColorU32(ImGuiCol_NavHighlight);
+    const ImDrawData* data = ImGui::GetDrawData();
+    for (int i = 0; i < data->CmdListsCount; ++i) {
+      const ImDrawList* list = data->CmdLists[i];
+      for (const ImDrawVert& vertex : list->VtxBuffer) {
+        if (vertex.col == colour) {
+          heights.push_back(vertex.pos.y);
+        }
+      }
+    }
+    return heights;
+  }
+
+  ImGuiHarness harness_;
+  std::vector<PlaylistPlan> playlists_;
+  std::vector<SeenItem> seen_;
+  PlanListLayoutObserver observer_;
+  std::string logged_;
+  bool payload_at_end_ = false;
+};
+
+TEST_F(PlanListTest, SectionsStartClosedAndShowTitleOrderAndRowsWhenOpened) {
+  playlists_ = {make_playlist("Rock", {"b.mp3", "a.mp3", "c.mp3"}),
+                make_playlist("Jazz", {"x.mp3"})};
+  frame(true);
+  EXPECT_THAT(logged_, HasSubstr("Rock (3 songs)"));
+  EXPECT_THAT(logged_, HasSubstr("Jazz (1 songs)"));
+  EXPECT_TRUE(rows("Rock").empty());
+  EXPECT_FALSE(rect("Rock", PlanListItem::OrderCombo).has_value());
+
+  open_section("Rock");
+  EXPECT_EQ(rows("Rock").size(), 3u);
+  EXPECT_TRUE(rows("Jazz").empty());
+
+  frame(true);
+  const std::size_t order = logged_.find("Order:");
+  const std::size_t shown = logged_.find("Name (A to Z)", order);
+  const std::size_t hint = logged_.find("Drag songs to put them in your own order.", shown);
+  const std::size_t first = logged_.find("  1. a.mp3", hint);
+  const std::size_t second = logged_.find("  2. b.mp3", first);
+  const std::size_t third = logged_.find("  3. c.mp3", second);
+  EXPECT_NE(order, std::string::npos);
+  EXPECT_NE(shown, std::string::npos);
+  EXPECT_NE(hint, std::string::npos);
+  EXPECT_NE(first, std::string::npos);
+  EXPECT_NE(second, std::string::npos);
+  EXPECT_NE(third, std::string::npos) << logged_;
+}
+
+TEST_F(PlanListTest, SectionKeepsItsOpenStateByFolderWhenItsTitleChanges) {
+  playlists_ = {make_playlist("Rock", {"a.mp3"})};
+  open_section("Rock");
+  playlists_ = {make_playlist("Rock", {"a.mp3", "b.mp3", "c.mp3", "d.mp3"})};
+  frame();
+  EXPECT_EQ(rows("Rock").size(), 4u);
+}
+
+TEST_F(PlanListTest, FolderNamesWithHashMarksShowWholeAndKeepTheirOwnState) {
+  // "##" would hide the rest of a title and "###" would make folders share an id if the
+  // folder went through the toolkit's label parsing.
+  playlists_ = {make_playlist("A##B", {"1.mp3"}), make_playlist("x###y", {"2.mp3"}),
+                make_playlist("z###y", {"3.mp3"})};
+  frame(true);
+  EXPECT_THAT(logged_, HasSubstr("A##B (1 songs)"));
+  EXPECT_THAT(logged_, HasSubstr("x###y (1 songs)"));
+  open_section("x###y");
+  EXPECT_TRUE(rows("z###y").empty());
+  EXPECT_TRUE(rows("A##B").empty());
+}
+
+TEST_F(PlanListTest, TitleWithHashMarksIsDrawnWhereTheToolkitDrawsTitles) {
+  playlists_ = {make_playlist("AB", {"1.mp3"}), make_playlist("A##B", {"2.mp3"})};
+  frame();
+  frame();
+  // The first glyph of each title, relative to its header.
+  const auto first_glyph = [&](const std::string& folder) {
+    const ImRect header = *rect(folder, PlanListItem::SectionHeader);
+    const ImU32 text = ImGui::GetColorU32(ImGuiCol_Text);
+    ImVec2 first(1e9f, 1e9f);
+    const ImDrawData* data = ImGui::GetDrawData();
+    for (int i = 0; i < data->CmdListsCount; ++i) {
+      for (const ImDrawVert& vertex : data->CmdLists[i]->VtxBuffer) {
+        if (vertex.col == text && header.Contains(vertex.pos)) {
+          first = ImVec2(std::min(first.x, vertex.pos.x), std::min(first.y, vertex.pos.y));
+        }
+      }
+    }
+    return ImVec2(first.x - header.Min.x, first.y - header.Min.y);
+  };
+  const ImVec2 plain = first_glyph("AB");
+  const ImVec2 marked = first_glyph("A##B");
+  EXPECT_LT(plain.x, 1e8f);
+  EXPECT_FLOAT_EQ(marked.x, plain.x);
+  EXPECT_FLOAT_EQ(marked.y, plain.y);
+}
+
+TEST_F(PlanListTest, OrderChoiceStoresCustomReversesAndBringsCustomBack) {
+  playlists_ = {make_playlist("Rock", {"b.mp3", "a.mp3", "c.mp3"})};
+  open_section("Rock");
+  PlaylistPlan& rock = playlists_[0];
+
+  choose_order("Rock", SortOrder::Custom);
+  EXPECT_EQ(rock.order, SortOrder::Custom);
+  ASSERT_TRUE(rock.custom_order.has_value());
+  EXPECT_THAT(*rock.custom_order, ElementsAre(1u, 0u, 2u));  // the A to Z order shown
+  EXPECT_THAT(displayed_names(rock), ElementsAre("a.mp3", "b.mp3", "c.mp3"));
+
+  choose_order("Rock", SortOrder::NameZToA);
+  EXPECT_EQ(rock.order, SortOrder::NameZToA);
+  EXPECT_THAT(displayed_names(rock), ElementsAre("c.mp3", "b.mp3", "a.mp3"));
+  EXPECT_THAT(*rock.custom_order, ElementsAre(1u, 0u, 2u));
+
+  choose_order("Rock", SortOrder::Custom);
+  EXPECT_EQ(rock.order, SortOrder::Custom);
+  EXPECT_THAT(displayed_names(rock), ElementsAre("a.mp3", "b.mp3", "c.mp3"));
+
+  frame(true);
+  EXPECT_THAT(logged_, HasSubstr("Custom"));
+}
+
+TEST_F(PlanListTest, ChoosingTheSelectedOrderChangesNothing) {
+  playlists_ = {make_playlist("Rock", {"b.mp3", "a.mp3"})};
+  open_section("Rock");
+  choose_order("Rock", SortOrder::NameAToZ);
+  EXPECT_EQ(playlists_[0].order, SortOrder::NameAToZ);
+  EXPECT_FALSE(playlists_[0].custom_order.has_value());
+}
+
+struct DropCase {
+  std::size_t from_row;
+  std::size_t target_row;
+  float fraction;  // of the target row's height from its top; outside 0..1 is the spacing
+  std::vector<std::string> after;
+  bool custom;
+};
+
+class PlanListDropTest : public PlanListTest, public ::testing::WithParamInterface<DropCase> {};
+
+TEST_P(PlanListDropTest, DroppingARowMovesItToTheGapUnderThePointer) {
+  const DropCase& c = GetParam();
+  playlists_ = {make_playlist("Rock", {"b.mp3", "a.mp3", "c.mp3"})};
+  open_section("Rock");
+  const std::vector<ImRect> places = rows("Rock");
+  ASSERT_EQ(places.size(), 3u);
+  const ImRect& target = places[c.target_row];
+  const float y = c.fraction == 0.5f ? (target.Min.y + target.Max.y) * 0.5f
+                                     : target.Min.y + c.fraction * target.GetHeight();
+  drag_to(places[c.from_row].GetCenter(), ImVec2(target.GetCenter().x, y));
+  EXPECT_FALSE(line_heights().empty()) << "no insertion line while dragging";
+  release();
+  EXPECT_THAT(displayed_names(playlists_[0]), ElementsAreArray(c.after));
+  EXPECT_EQ(playlists_[0].order == SortOrder::Custom, c.custom);
+  EXPECT_EQ(playlists_[0].custom_order.has_value(), c.custom);
+  frame();
+  EXPECT_FALSE(payload_at_end_) << "the payload outlived the frame of the drop";
+}
+
+// Shown order (A to Z) is a, b, c.
+INSTANTIATE_TEST_SUITE_P(
+    Gaps, PlanListDropTest,
+    ::testing::Values(
+        DropCase{0, 2, 0.9f, {"b.mp3", "c.mp3", "a.mp3"}, true},    // below the last centre
+        DropCase{2, 0, 0.1f, {"c.mp3", "a.mp3", "b.mp3"}, true},    // above row 0's centre
+        DropCase{0, 2, -0.15f, {"b.mp3", "a.mp3", "c.mp3"}, true},  // spacing above row 2
+        DropCase{2, 1, 0.5f, {"a.mp3", "c.mp3", "b.mp3"}, true},    // exactly on row 1's centre
+        DropCase{1, 1, 0.4f, {"a.mp3", "b.mp3", "c.mp3"}, false},   // own place, from above
+        DropCase{1, 1, 0.6f, {"a.mp3", "b.mp3", "c.mp3"}, false}    // own place, from below
+        ));
+
+TEST_F(PlanListTest, InsertionLineFollowsTheGap) {
+  playlists_ = {make_playlist("Rock", {"a.mp3", "b.mp3", "c.mp3"})};
+  open_section("Rock");
+  const std::vector<ImRect> places = rows("Rock");
+  ASSERT_EQ(places.size(), 3u);
+  // Pointer in the spacing between rows 1 and 2: the line sits at the bottom of row 1.
+  drag_to(places[0].GetCenter(), ImVec2(places[1].GetCenter().x, places[1].Max.y + 1.0f));
+  const std::vector<float> heights = line_heights();
+  ASSERT_FALSE(heights.empty());
+  // A 1-point line is a thin quad (with its smoothing fringe) around the line's height.
+  for (float height : heights) {
+    EXPECT_NEAR(height, places[1].Max.y + 0.5f, 2.0f);
+  }
+  release();
+}
+
+TEST_F(PlanListTest, DropAfterADatedOrderAppliesTheMoveToThatOrder) {
+  // Songs are dated in walk order, so newest first is the walk order reversed.
+  playlists_ = {make_playlist("Rock", {"a.mp3", "b.mp3", "c.mp3"})};
+  playlists_[0].order = SortOrder::NewestFirst;
+  playlists_[0].custom_order = std::vector<std::size_t>{0, 1, 2};  // an older custom order
+  open_section("Rock");
+  const std::vector<ImRect> places = rows("Rock");
+  drag_to(places[0].GetCenter(), ImVec2(places[2].GetCenter().x, places[2].Max.y - 1.0f));
+  release();
+  EXPECT_EQ(playlists_[0].order, SortOrder::Custom);
+  EXPECT_THAT(displayed_names(playlists_[0]), ElementsAre("b.mp3", "a.mp3", "c.mp3"));
+  frame(true);
+  EXPECT_THAT(logged_, HasSubstr("Custom"));
+}
+
+TEST_F(PlanListTest, ReleaseOfAnyPointerButtonDrops) {
+  playlists_ = {make_playlist("Rock", {"a.mp3", "b.mp3", "c.mp3"})};
+  open_section("Rock");
+  const std::vector<ImRect> places = rows("Rock");
+  drag_to(places[0].GetCenter(), ImVec2(places[2].GetCenter().x, places[2].Max.y - 1.0f));
+  harness_.press(1);
+  frame();
+  release(1);
+  EXPECT_THAT(displayed_names(playlists_[0]), ElementsAre("b.mp3", "c.mp3", "a.mp3"));
+  release(0);
+}
+
+TEST_F(PlanListTest, ReleaseOutsideTheDropAreaChangesNothing) {
+  playlists_ = {make_playlist("Rock", {"a.mp3", "b.mp3", "c.mp3"})};
+  open_section("Rock");
+  const std::vector<ImRect> places = rows("Rock");
+  drag_to(places[0].GetCenter(), ImVec2(places[2].GetCenter().x, places[2].Max.y + 30.0f));
+  EXPECT_TRUE(line_heights().empty());
+  release();
+  EXPECT_EQ(playlists_[0].order, SortOrder::NameAToZ);
+  EXPECT_FALSE(playlists_[0].custom_order.has_value());
+  frame();
+  EXPECT_FALSE(payload_at_end_);
+}
+
+TEST_F(PlanListTest, SongFromAnotherPlaylistIsNeverDroppedThere) {
+  playlists_ = {make_playlist("A", {"a1.mp3", "a2.mp3"}),
+                make_playlist("B", {"b1.mp3", "b2.mp3", "b3.mp3"})};
+  open_section("A");
+  open_section("B");
+  const std::vector<ImRect> from = rows("A");
+  const std::vector<ImRect> over = rows("B");
+  ASSERT_EQ(from.size(), 2u);
+  ASSERT_EQ(over.size(), 3u);
+  drag_to(from[0].GetCenter(), ImVec2(over[1].GetCenter().x, over[1].Max.y - 1.0f));
+  EXPECT_TRUE(line_heights().empty()) << "B showed a line for A's song";
+  release();
+  for (const PlaylistPlan& playlist : playlists_) {
+    EXPECT_EQ(playlist.order, SortOrder::NameAToZ) << playlist.folder;
+    EXPECT_FALSE(playlist.custom_order.has_value()) << playlist.folder;
+  }
+}
+
+TEST_F(PlanListTest, DragFromAReplacedPlanIsIgnored) {
+  playlists_ = {make_playlist("Rock", {"a.mp3", "b.mp3", "c.mp3"})};
+  open_section("Rock");
+  const std::vector<ImRect> places = rows("Rock");
+  drag_to(places[2].GetCenter(), ImVec2(places[2].GetCenter().x, places[2].Max.y + 30.0f));
+  // New headphones opened while the pointer is held: the same folder, now with one song.
+  playlists_ = {make_playlist("Rock", {"z.mp3"})};
+  frame();
+  const std::vector<ImRect> now = rows("Rock");
+  ASSERT_EQ(now.size(), 1u);
+  harness_.move_mouse(now[0].GetCenter().x, now[0].Max.y - 1.0f);
+  frame();
+  EXPECT_TRUE(line_heights().empty());
+  release();
+  EXPECT_EQ(playlists_[0].order, SortOrder::NameAToZ);
+  EXPECT_FALSE(playlists_[0].custom_order.has_value());
+}
+
+TEST_F(PlanListTest, RowsOfALongPlaylistAllGetTheirPlace) {
+  std::vector<std::string> names;
+  for (int i = 0; i < 2000; ++i) {
+    names.push_back("song " + std::to_string(i) + ".mp3");
+  }
+  playlists_ = {make_playlist("Big", names)};
+  open_section("Big");
+  const std::vector<ImRect> places = rows("Big");
+  ASSERT_EQ(places.size(), names.size());
+  for (std::size_t i = 1; i < places.size(); ++i) {
+    ASSERT_GT(places[i].Min.y, places[i - 1].Max.y) << "row " << i;
+  }
+}
+
+}  // namespace
+}  // namespace velmora
