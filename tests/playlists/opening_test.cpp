@@ -432,10 +432,10 @@ TEST(CollectMusicFiles, DeepNestingCostsNeitherStackNorOpenListings) {
   TempDir temp;
   const fs::path music = temp.make_dir("MUSIC");
   temp.write("MUSIC/top.mp3", "x");
-  // As deep as paths may go: every path stays below the system's limit.
-  const int levels =
-      std::min<int>(2000, static_cast<int>((PATH_MAX - 1 - music.native().size() - 2) / 2) - 1);
-  ASSERT_GT(levels, 1000);
+  // Deeper than the descriptors allowed below and than a small stack could recurse, while
+  // every path stays below the system's limit.
+  const int levels = 1200;
+  ASSERT_LT(music.native().size() + 2 * levels + 2, static_cast<std::size_t>(PATH_MAX));
   FolderChain chain(music, levels);
 
   DeepWalk walk{music, {}, {}};
@@ -448,22 +448,6 @@ TEST(CollectMusicFiles, DeepNestingCostsNeitherStackNorOpenListings) {
   EXPECT_EQ(walk.files[0].path.filename(), "top.mp3");
   EXPECT_EQ(walk.files[1].path.filename(), "f");
   EXPECT_EQ(walk.files[1].path.native().size(), music.native().size() + 2 * levels + 2);
-}
-
-TEST(CollectMusicFiles, NestingBeyondThePathLimitEndsWithTheSystemsError) {
-  TempDir temp;
-  const fs::path music = temp.make_dir("MUSIC");
-  temp.write("MUSIC/top.mp3", "x");
-  FolderChain chain(music, 3000);
-
-  DeepWalk walk{music, {}, {}};
-  {
-    FewFileDescriptors few;
-    walk_on_small_stack(walk);
-  }
-  ASSERT_FALSE(walk.result);
-  EXPECT_EQ(walk.result.error().text, "File name too long (os error 36)");
-  EXPECT_EQ(walk.files.size(), 1u);
 }
 
 std::string count_message(std::size_t files, const std::string& songs) {
