@@ -91,8 +91,7 @@ void check_failure(const JsonError& error, std::string_view input) {
   if (error.end_of_input != eof_message) {
     broken("only the EOF failures are flagged as an early end", text);
   }
-  if (eof_message &&
-      (error.line != lines || error.column != input.size() - last_line_start)) {
+  if (eof_message && (error.line != lines || error.column != input.size() - last_line_start)) {
     broken("an EOF failure sits at the end of the input", text);
   }
   if (error.column > input.size()) {
