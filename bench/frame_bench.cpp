@@ -6,6 +6,7 @@
 #include <string_view>
 #include <variant>
 
+#include "playlists/song_order.hpp"
 #include "support/bench_devices.hpp"
 #include "support/imgui_harness.hpp"
 #include "ui/app.hpp"
@@ -17,37 +18,57 @@ namespace {
 
 constexpr std::string_view kBigFolder = "Big Mix";
 
-void BM_Frame(benchmark::State& state) {
-  const auto device = bench_device(50000, 5000);
-  if (!device) {
-    state.SkipWithError("no device");
-    return;
+// The App opened on the device, kept for all benchmarks of this program.
+App* opened_app() {
+  static App app;
+  static const bool ready = [] {
+    const auto device = bench_device(50000, 5000);
+    if (!device) {
+      return false;
+    }
+    open_headphones(app, *device);
+    return app.plan && std::holds_alternative<Plan>(*app.plan);
+  }();
+  return ready ? &app : nullptr;
+}
+
+PlaylistPlan* big_playlist(App& app) {
+  for (PlaylistPlan& playlist : std::get<Plan>(*app.plan).playlists) {
+    if (playlist.folder == kBigFolder) {
+      return &playlist;
+    }
   }
-  App app;
-  open_headphones(app, *device);
-  if (!app.plan || !std::holds_alternative<Plan>(*app.plan)) {
-    state.SkipWithError("the device did not open to a plan");
+  return nullptr;
+}
+
+// Frames of the opened App; with `open_big` the big playlist's section is opened first.
+void frames(benchmark::State& state, bool open_big) {
+  App* app = opened_app();
+  if (app == nullptr || big_playlist(*app) == nullptr) {
+    state.SkipWithError("the device did not open to a plan with the big playlist");
     return;
   }
   testing::ImGuiHarness harness;
   // The plan list reports each section header it lays out; the big playlist's header is
   // opened through the toolkit's own storage and scrolled to the top of the list, as a user
   // would scroll to it and click it.
-  bool opened = false;
+  bool seen = false;
   const PlanListLayoutObserver observer = [&](std::string_view folder, PlanListItem item,
                                               std::size_t, ImVec2, ImVec2) {
-    if (!opened && item == PlanListItem::SectionHeader && folder == kBigFolder) {
-      ImGui::GetStateStorage()->SetInt(ImGui::GetItemID(), 1);
+    if (!seen && item == PlanListItem::SectionHeader && folder == kBigFolder) {
+      if (open_big) {
+        ImGui::GetStateStorage()->SetInt(ImGui::GetItemID(), 1);
+      }
       ImGui::SetScrollHereY(0.0f);
-      opened = true;
+      seen = true;
     }
   };
   observe_plan_list_layout(&observer);
   for (int i = 0; i < 3; ++i) {
-    harness.frame([&] { update(app); });
+    harness.frame([&] { update(*app); });
   }
   observe_plan_list_layout(nullptr);
-  if (!opened) {
+  if (!seen) {
     state.SkipWithError("the big playlist's section was never laid out");
     return;
   }
@@ -57,17 +78,40 @@ void BM_Frame(benchmark::State& state) {
     rows += folder == kBigFolder && item == PlanListItem::SongRow;
   };
   observe_plan_list_layout(&count_rows);
-  harness.frame([&] { update(app); });
+  harness.frame([&] { update(*app); });
   observe_plan_list_layout(nullptr);
-  if (rows != 5000) {
-    state.SkipWithError("the big playlist did not open with 5,000 rows");
+  if (rows != (open_big ? 5000u : 0u)) {
+    state.SkipWithError("the big playlist's section is not as expected");
     return;
   }
   for (auto _ : state) {
-    harness.frame([&] { update(app); });
+    harness.frame([&] { update(*app); });
   }
   state.counters["vertices"] =
       static_cast<double>(ImGui::GetDrawData() ? ImGui::GetDrawData()->TotalVtxCount : 0);
+}
+
+void BM_Frame(benchmark::State& state) {
+  frames(state, true);
+}
+
+// Where the frame's time goes: the same plan with every section closed, and the order of the
+// open playlist alone (computed once per frame).
+void BM_FrameSectionsClosed(benchmark::State& state) {
+  frames(state, false);
+}
+
+void BM_FrameOpenPlaylistOrder(benchmark::State& state) {
+  App* app = opened_app();
+  const PlaylistPlan* playlist = app ? big_playlist(*app) : nullptr;
+  if (playlist == nullptr) {
+    state.SkipWithError("no big playlist");
+    return;
+  }
+  for (auto _ : state) {
+    auto order = song_order(*playlist);
+    benchmark::DoNotOptimize(order);
+  }
 }
 
 // The same frame with no headphones open: what the toolkit and the fixed panels cost.
@@ -82,6 +126,8 @@ void BM_FrameNoHeadphones(benchmark::State& state) {
 
 BENCHMARK(BM_FrameNoHeadphones)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Frame)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FrameSectionsClosed)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FrameOpenPlaylistOrder)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 }  // namespace velmora::bench

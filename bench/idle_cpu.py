@@ -6,7 +6,8 @@
 The program starts in a fresh working folder that holds DEVICE as the drive root "H:\\" (a
 link), which its headphones scan finds. Once the window is mapped and the start-up work has
 settled, the process is left alone for SECONDS (10) and the CPU time it used meanwhile is
-read from /proc/<pid>/stat (user + system). Prints one JSON object.
+read from /proc/<pid>/stat (user + system). Prints one JSON object. With
+VELMORA_IDLE_SCREENSHOT=<file.png> set, a screenshot of the idle window is saved there.
 """
 
 import json
@@ -118,6 +119,12 @@ def measure(program, device, seconds):
         report["idle_cpu_s"] = round(cpu_seconds(pid) - cpu_before, 3)
         report["idle_run_time_s"] = round((run_time_ns(pid) - run_before) / 1e9, 4)
         report["threads"] = len(os.listdir(f"/proc/{pid}/task"))
+        # A picture of the idle window, to see what it was showing (after the measurement,
+        # so the capture's own drawing is not counted).
+        shot = os.environ.get("VELMORA_IDLE_SCREENSHOT")
+        if shot:
+            subprocess.run(["import", "-window", "root", os.path.abspath(shot)], env=env,
+                           check=False)
         os.kill(pid, signal.SIGTERM)
         try:
             shell.wait(timeout=10)
