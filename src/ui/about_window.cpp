@@ -1,7 +1,37 @@
 #include "ui/about_window.hpp"
 
+#include <imgui.h>
+
+#include "ui/license_text.hpp"
+#include "ui/text_styles.hpp"
+
 namespace velmora {
 
-void about_window_ui() {}
+void about_window_ui() {
+  about_window_ui(open_in_browser);
+}
+
+void about_window_ui(const LinkOpener& open) {
+  ImGui::PushFont(text_styles().heading);
+  ImGui::TextUnformatted("Velmora 0.2.0");
+  ImGui::PopFont();
+  hyperlink_ui(kProductPage, open);
+  ImGui::TextUnformatted("Not affiliated with, endorsed by, or supported by Suunto");
+  ImGui::Dummy(ImVec2(0.0f, 8.0f));
+  // A zero size fills the rest of the window; children scroll vertically only by default.
+  if (ImGui::BeginChild("licenses", ImVec2(0.0f, 0.0f))) {
+    license_sections_ui();
+  }
+  ImGui::EndChild();
+}
+
+void license_sections_ui() {
+  if (ImGui::CollapsingHeader("License")) {
+    license_text_ui();
+  }
+  if (ImGui::CollapsingHeader("Third-party licenses")) {
+    third_party_licenses_ui();
+  }
+}
 
 }  // namespace velmora
