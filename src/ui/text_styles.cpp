@@ -1,19 +1,217 @@
 #include "ui/text_styles.hpp"
 
+#include <map>
+#include <set>
+#include <string>
+#include <vector>
+
+#include <imgui_internal.h>
+#include <stb_truetype.h>
+
+#include "playlists/file_helpers.hpp"
+#include "ui/font_fallback.hpp"
+
+extern "C" const unsigned char velmora_font_sans[];
+extern "C" const unsigned char velmora_font_sans_end[];
+extern "C" const unsigned char velmora_font_sans_bold[];
+extern "C" const unsigned char velmora_font_sans_bold_end[];
+extern "C" const unsigned char velmora_font_mono[];
+extern "C" const unsigned char velmora_font_mono_end[];
+
 namespace velmora {
 namespace {
 
-TextStyles styles;
+// What the program's own texts need, and what names on the headphones most often hold.
+// DejaVu Sans draws all of these; anything else is asked for when a text holds it.
+constexpr ImWchar kBodyRanges[] = {
+    0x0020, 0x00FF,  // Basic Latin, Latin-1 Supplement
+    0x0100, 0x024F,  // Latin Extended-A and -B
+    0x0370, 0x03FF,  // Greek
+    0x0400, 0x04FF,  // Cyrillic
+    0x2000, 0x206F,  // General Punctuation: "…", "•", dashes and quotes
+    0x20A0, 0x20C0,  // Currency symbols
+    0xFFFD, 0xFFFD,  // drawn for undecodable names and characters past U+FFFF
+    0,
+};
+constexpr ImWchar kSmallRanges[] = {
+    0x0020, 0x00FF, 0x0100, 0x017F, 0x2000, 0x206F, 0xFFFD, 0xFFFD, 0,
+};
+
+constexpr ImWchar kNoRanges[] = {0};
+
+struct EmbeddedFont {
+  const unsigned char* begin;
+  const unsigned char* end;
+};
+
+struct FontState {
+  float scale = 1.0f;
+  TextStyles styles;
+  std::set<ImWchar> asked;  // characters beyond kBodyRanges that some text held
+  bool pending = false;
+  // The atlas keeps pointers to these until it is built again.
+  std::vector<ImWchar> body_ranges;
+  std::vector<FallbackFont> fallbacks;
+  std::vector<std::vector<ImWchar>> fallback_ranges;
+  std::map<std::filesystem::path, std::string> font_files;  // kept so rebuilds need no reads
+};
+
+FontState state;
+
+bool in_ranges(const ImWchar* ranges, unsigned int c) {
+  for (; ranges[0] != 0; ranges += 2) {
+    if (c >= ranges[0] && c <= ranges[1]) {
+      return true;
+    }
+  }
+  return false;
+}
+
+std::vector<ImWchar> ranges_with(const ImWchar* base, const std::vector<ImWchar>& characters) {
+  std::vector<ImWchar> ranges;
+  for (; base[0] != 0; base += 2) {
+    ranges.push_back(base[0]);
+    ranges.push_back(base[1]);
+  }
+  // characters is ascending, so runs of neighbours become one range each.
+  for (std::size_t i = 0; i < characters.size();) {
+    std::size_t j = i;
+    while (j + 1 < characters.size() && characters[j + 1] == characters[j] + 1) {
+      ++j;
+    }
+    ranges.push_back(characters[i]);
+    ranges.push_back(characters[j]);
+    i = j + 1;
+  }
+  ranges.push_back(0);
+  return ranges;
+}
+
+ImFont* add_embedded(const EmbeddedFont& font, float size, const ImWchar* ranges) {
+  ImFontConfig config;
+  config.FontDataOwnedByAtlas = false;
+  return ImGui::GetIO().Fonts->AddFontFromMemoryTTF(const_cast<unsigned char*>(font.begin),
+                                                    static_cast<int>(font.end - font.begin),
+                                                    size * state.scale, &config, ranges);
+}
+
+// How many times its em square a font's line height is. The toolkit sizes fonts by line
+// height, which in CJK fonts holds much more than the letters, so merged fonts are sized to
+// DejaVu's em square instead and both scripts look the same size.
+float line_height_per_em(const unsigned char* data, int face_index) {
+  stbtt_fontinfo info;
+  const int offset = stbtt_GetFontOffsetForIndex(data, face_index);
+  if (offset < 0 || !stbtt_InitFont(&info, data, offset)) {
+    return 0.0f;
+  }
+  return stbtt_ScaleForMappingEmToPixels(&info, 1.0f) / stbtt_ScaleForPixelHeight(&info, 1.0f);
+}
+
+void merge_fallbacks(float size) {
+  const float em = size * state.scale / line_height_per_em(velmora_font_sans, 0);
+  for (std::size_t i = 0; i < state.fallbacks.size(); ++i) {
+    const auto found = state.font_files.find(state.fallbacks[i].file);
+    if (found == state.font_files.end()) {
+      continue;
+    }
+    ImFontConfig config;
+    config.FontDataOwnedByAtlas = false;
+    config.MergeMode = true;
+    config.FontNo = state.fallbacks[i].face_index;
+    std::string& bytes = found->second;
+    const auto* data = reinterpret_cast<const unsigned char*>(bytes.data());
+    const float ratio = line_height_per_em(data, config.FontNo);
+    if (ratio <= 0.0f) {
+      continue;  // not a font the atlas builder can read
+    }
+    ImGui::GetIO().Fonts->AddFontFromMemoryTTF(bytes.data(), static_cast<int>(bytes.size()),
+                                               em * ratio, &config,
+                                               state.fallback_ranges[i].data());
+  }
+}
+
+void add_fonts(bool with_fallbacks) {
+  const EmbeddedFont sans{velmora_font_sans, velmora_font_sans_end};
+  const EmbeddedFont bold{velmora_font_sans_bold, velmora_font_sans_bold_end};
+  const EmbeddedFont mono{velmora_font_mono, velmora_font_mono_end};
+  ImGuiIO& io = ImGui::GetIO();
+  io.Fonts->Clear();
+  TextStyles& styles = state.styles;
+  styles.body = add_embedded(sans, kBodyTextSize, state.body_ranges.data());
+  if (with_fallbacks) {
+    merge_fallbacks(kBodyTextSize);
+  }
+  styles.small = add_embedded(sans, kSmallTextSize, kSmallRanges);
+  styles.heading = add_embedded(sans, kHeadingTextSize, kSmallRanges);
+  styles.strong = add_embedded(bold, kBodyTextSize, state.body_ranges.data());
+  if (with_fallbacks) {
+    merge_fallbacks(kBodyTextSize);
+  }
+  styles.mono = add_embedded(mono, kMonospaceTextSize, kSmallRanges);
+  io.FontDefault = styles.body;
+}
 
 }  // namespace
 
-void setup_text_styles() {
-  ImFont* font = ImGui::GetIO().Fonts->AddFontDefault();
-  styles = TextStyles{font, font, font, font, font, styles.error_color};
+void setup_text_styles(float scale) {
+  state = FontState{};
+  state.scale = scale;
+  state.body_ranges = ranges_with(kBodyRanges, {});
+  add_fonts(false);
 }
 
 const TextStyles& text_styles() {
-  return styles;
+  return state.styles;
+}
+
+float ui_scale() {
+  return state.scale;
+}
+
+void want_glyphs(std::string_view utf8) {
+  const char* p = utf8.data();
+  const char* const end = p + utf8.size();
+  while (p < end) {
+    if (static_cast<unsigned char>(*p) < 0x80) {
+      ++p;
+      continue;
+    }
+    unsigned int c = 0;
+    p += ImTextCharFromUtf8(&c, p, end);
+    // Characters past U+FFFF already come out as U+FFFD in this build of the toolkit.
+    if (c > 0xFFFF || in_ranges(kBodyRanges, c)) {
+      continue;
+    }
+    if (state.asked.insert(static_cast<ImWchar>(c)).second) {
+      state.pending = true;
+    }
+  }
+}
+
+bool fonts_need_rebuild() {
+  return state.pending;
+}
+
+void rebuild_fonts() {
+  state.pending = false;
+  const std::vector<ImWchar> asked(state.asked.begin(), state.asked.end());
+  state.body_ranges = ranges_with(kBodyRanges, asked);
+  state.fallbacks = find_fallback_fonts(asked);
+  state.fallback_ranges.clear();
+  for (const FallbackFont& font : state.fallbacks) {
+    state.fallback_ranges.push_back(ranges_with(kNoRanges, font.characters));
+    if (!state.font_files.contains(font.file)) {
+      if (auto bytes = read_file(font.file)) {
+        state.font_files.emplace(font.file, std::move(bytes.value()));
+      }
+    }
+  }
+  add_fonts(true);
+  // A system font that the atlas builder cannot read must not cost the window its text.
+  if (!ImGui::GetIO().Fonts->Build()) {
+    add_fonts(false);
+    ImGui::GetIO().Fonts->Build();
+  }
 }
 
 }  // namespace velmora

@@ -1,13 +1,18 @@
 #pragma once
 
 #include <functional>
+#include <optional>
+#include <string_view>
 
 #include <imgui.h>
+#include <imgui_internal.h>
 
 namespace velmora::testing {
 
 // A real Dear ImGui context with no GPU behind it: frames are laid out and their draw data
-// built, but nothing is shown. Input is simulated through ImGuiIO between frames.
+// built, but nothing is shown. It has the program's own look and fonts, and rebuilds the
+// font atlas between frames as the window does, so its layout is the real window's. Input is
+// simulated through ImGuiIO between frames.
 class ImGuiHarness {
  public:
   explicit ImGuiHarness(float width = 640.0f, float height = 720.0f);
@@ -15,15 +20,36 @@ class ImGuiHarness {
   ImGuiHarness(const ImGuiHarness&) = delete;
   ImGuiHarness& operator=(const ImGuiHarness&) = delete;
 
-  // Runs one frame: NewFrame, body, Render.
+  // Runs one frame: NewFrame, body, Render, then the font atlas rebuild if the frame asked
+  // for glyphs.
   void frame(const std::function<void()>& body);
+  // Runs frames until two in a row draw the same (at most max_frames), as the window does
+  // after each event.
+  void settle(const std::function<void()>& body, int max_frames = 8);
 
   void move_mouse(float x, float y);
   void press(int button = 0);
   void release(int button = 0);
 
+  // A click at a point: press in one frame, release in the next.
+  void click(ImVec2 at, const std::function<void()>& body, int button = 0);
+  // Activates a widget as the keyboard would; it reports itself clicked in the next frame.
+  void activate(ImGuiID id, const std::function<void()>& body);
+
+  // The window of the last frame with this name (a top-level window), or the first child
+  // window of parent whose name ends in child_name.
+  static ImGuiWindow* window(std::string_view name);
+  static ImGuiWindow* child_window(ImGuiWindow* parent, std::string_view child_name);
+  // The open popup of a combo box, when there is one.
+  static ImGuiWindow* combo_popup();
+
+  // Where a widget is, found as a user finds it: by moving the pointer over the window until
+  // the toolkit reports the widget hovered. Runs frames with no button held.
+  std::optional<ImRect> find_item(ImGuiID id, const std::function<void()>& body);
+
  private:
   ImGuiContext* context_ = nullptr;
+  bool hovers(ImGuiID id, ImVec2 at, const std::function<void()>& body);
 };
 
 }  // namespace velmora::testing

@@ -1,0 +1,26 @@
+#include "ui/backups_list.hpp"
+
+#include <imgui.h>
+
+namespace velmora {
+
+void backups_list_ui(const std::vector<std::string>& backups,
+                     std::optional<std::string>& restore_request) {
+  for (std::size_t i = 0; i < backups.size(); ++i) {
+    // By position: two names may read the same once undecodable bytes became U+FFFD.
+    ImGui::PushID(static_cast<int>(i));
+    backup_row_ui(backups[i], restore_request);
+    ImGui::PopID();
+  }
+}
+
+void backup_row_ui(const std::string& name, std::optional<std::string>& restore_request) {
+  ImGui::AlignTextToFramePadding();
+  ImGui::TextUnformatted(name.c_str(), name.c_str() + name.size());
+  ImGui::SameLine();
+  if (ImGui::Button(kRestoreButtonText)) {
+    restore_request = name;
+  }
+}
+
+}  // namespace velmora

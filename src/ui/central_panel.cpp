@@ -1,0 +1,124 @@
+#include "ui/central_panel.hpp"
+
+#include <optional>
+#include <string>
+#include <variant>
+
+#include <fmt/format.h>
+#include <imgui.h>
+
+#include "playlists/create_playlists.hpp"
+#include "playlists/file_helpers.hpp"
+#include "playlists/restore.hpp"
+#include "ui/app_glyphs.hpp"
+#include "ui/backups_list.hpp"
+#include "ui/fitted_scroll_area.hpp"
+#include "ui/headphones_row.hpp"
+#include "ui/plan_list.hpp"
+#include "ui/text_styles.hpp"
+
+namespace velmora {
+namespace {
+
+constexpr float kPlanAreaShare = 0.6f;
+constexpr float kSpaceAboveCreate = 8.0f;
+
+void wrapped_text(const std::string& text) {
+  ImGui::PushTextWrapPos(0.0f);
+  ImGui::TextUnformatted(text.data(), text.data() + text.size());
+  ImGui::PopTextWrapPos();
+}
+
+void create_handling(App& app, const std::filesystem::path& root, const Plan& plan) {
+  const Expected<std::string> created = create_playlists(root, plan);
+  if (created) {
+    app.status = fmt::format(
+        "Done! Your old playlists were backed up as {}. Safely eject your headphones now.",
+        created.value());
+  } else {
+    app.status = fmt::format("Something went wrong: {}", created.error().text);
+  }
+  app.backups = list_backups(root);
+  want_glyphs_of(app);
+}
+
+void restore_handling(App& app, const std::filesystem::path& root, const std::string& name) {
+  const Expected<bool> music_changed = restore_backup(root, name);
+  if (!music_changed) {
+    app.status = fmt::format("Something went wrong: {}", music_changed.error().text);
+  } else if (music_changed.value()) {
+    app.status = fmt::format(
+        "Restored playlists from {}, but your music changed since that backup, so some songs "
+        "in those playlists may be wrong. Safely eject your headphones now.",
+        name);
+  } else {
+    app.status = fmt::format("Restored playlists from {}. Safely eject your headphones now.", name);
+  }
+  app.backups = list_backups(root);
+  want_glyphs_of(app);
+}
+
+void plan_block(App& app) {
+  if (!app.plan) {
+    return;
+  }
+  if (const auto* error = std::get_if<std::string>(&*app.plan)) {
+    ImGui::PushStyleColor(ImGuiCol_Text, text_styles().error_color);
+    wrapped_text(*error);
+    ImGui::PopStyleColor();
+    return;
+  }
+  Plan& plan = std::get<Plan>(*app.plan);
+  ImGui::TextUnformatted(
+      fmt::format("{} playlists will be created, one per music folder:", plan.playlists.size())
+          .c_str());
+  {
+    FittedScrollArea area(kPlanAreaName, ImGui::GetContentRegionAvail().y * kPlanAreaShare);
+    playlist_plans_ui(plan.playlists);
+  }
+  ImGui::Dummy(ImVec2(0.0f, kSpaceAboveCreate * ui_scale()));
+  if (ImGui::Button(kCreateButtonText)) {
+    create_handling(app, *app.headphones, plan);
+  }
+}
+
+void backups_section(App& app) {
+  ImGui::Separator();
+  ImGui::PushFont(text_styles().heading);
+  ImGui::TextUnformatted(kBackupsHeading);
+  ImGui::PopFont();
+  if (app.backups.empty()) {
+    wrapped_text(kNoBackupsText);
+    return;
+  }
+  std::optional<std::string> restore_request;
+  ImGui::BeginChild(kBackupsAreaName);
+  backups_list_ui(app.backups, restore_request);
+  ImGui::EndChild();
+  if (restore_request) {
+    restore_handling(app, *app.headphones, *restore_request);
+  }
+}
+
+}  // namespace
+
+void central_panel_ui(App& app) {
+  headphones_row_ui(app);
+  if (app.candidates.empty() && !app.headphones) {
+    wrapped_text(kNoHeadphonesHint);
+  }
+  if (!app.status.empty()) {
+    ImGui::Separator();
+    ImGui::PushFont(text_styles().strong);
+    wrapped_text(app.status);
+    ImGui::PopFont();
+  }
+  if (!app.headphones) {
+    return;
+  }
+  ImGui::Separator();
+  plan_block(app);
+  backups_section(app);
+}
+
+}  // namespace velmora

@@ -1,0 +1,104 @@
+#include "ui/headphones_row.hpp"
+
+#include <algorithm>
+#include <string>
+
+#include <imgui.h>
+#include <imgui_internal.h>
+
+#include "playlists/text_display.hpp"
+#include "ui/app_glyphs.hpp"
+#include "ui/folder_picker.hpp"
+#include "ui/path_equality.hpp"
+
+namespace velmora {
+namespace {
+
+float button_width(const char* text) {
+  return ImGui::CalcTextSize(text).x + ImGui::GetStyle().FramePadding.x * 2.0f;
+}
+
+// What the two buttons leave of the row, so the whole path shows and the row stays on one
+// line.
+float combo_width() {
+  const float spacing = ImGui::GetStyle().ItemSpacing.x;
+  const float rest = ImGui::GetContentRegionAvail().x - button_width(kRefreshButtonText) -
+                     button_width(kBrowseButtonText) - spacing * 3.0f;
+  return std::max(rest, ImGui::GetFontSize() * 6.0f);
+}
+
+// The toolkit would hide whatever follows "##" in a preview or an entry, so paths are drawn
+// here as they are.
+void draw_unparsed_text(ImDrawList* draw_list, ImVec2 min, ImVec2 max, const std::string& text) {
+  draw_list->PushClipRect(min, max, true);
+  draw_list->AddText(min, ImGui::GetColorU32(ImGuiCol_Text), text.data(),
+                     text.data() + text.size());
+  draw_list->PopClipRect();
+}
+
+void draw_combo_preview(ImDrawList* draw_list, ImVec2 combo_min, float width,
+                        const std::string& text) {
+  const ImVec2 padding = ImGui::GetStyle().FramePadding;
+  const float height = ImGui::GetFrameHeight();
+  draw_unparsed_text(draw_list, ImVec2(combo_min.x + padding.x, combo_min.y + padding.y),
+                     ImVec2(combo_min.x + width - height, combo_min.y + height), text);
+}
+
+}  // namespace
+
+void headphones_row_ui(App& app) {
+  ImGui::AlignTextToFramePadding();
+  ImGui::TextUnformatted(kHeadphonesLabel);
+  ImGui::SameLine();
+
+  // Fixed before anything below can open other headphones.
+  const std::string shown = app.headphones ? display_path(*app.headphones) : kChooseText;
+  std::optional<std::filesystem::path> picked_folder;
+  const float width = combo_width();
+  const ImVec2 combo_min = ImGui::GetCursorScreenPos();
+  ImDrawList* row_draw_list = ImGui::GetWindowDrawList();
+  ImGui::SetNextItemWidth(width);
+  const bool open = ImGui::BeginCombo(kHeadphonesComboId, nullptr);
+  draw_combo_preview(row_draw_list, combo_min, width, shown);
+  if (open) {
+    headphones_combo_ui(app.candidates, app.headphones, picked_folder);
+    ImGui::EndCombo();
+  }
+
+  ImGui::SameLine();
+  if (ImGui::Button(kRefreshButtonText)) {
+    refresh_headphones(app);
+    want_glyphs_of(app);
+  }
+  ImGui::SameLine();
+  if (ImGui::Button(kBrowseButtonText)) {
+    picked_folder = pick_folder();
+  }
+
+  if (picked_folder) {
+    open_headphones(app, std::move(*picked_folder));
+    want_glyphs_of(app);
+  }
+}
+
+void headphones_combo_ui(const std::vector<std::filesystem::path>& candidates,
+                         const std::optional<std::filesystem::path>& headphones,
+                         std::optional<std::filesystem::path>& picked_folder) {
+  for (std::size_t i = 0; i < candidates.size(); ++i) {
+    const std::filesystem::path& candidate = candidates[i];
+    const bool selected = headphones && same_path(*headphones, candidate);
+    const std::string text = display_path(candidate);
+    // By position: the same folder may be found twice.
+    ImGui::PushID(static_cast<int>(i));
+    const float text_width = ImGui::CalcTextSize(text.data(), text.data() + text.size()).x;
+    if (ImGui::Selectable("", selected, ImGuiSelectableFlags_SpanAvailWidth,
+                          ImVec2(text_width, 0.0f))) {
+      picked_folder = candidate;
+    }
+    draw_unparsed_text(ImGui::GetWindowDrawList(), ImGui::GetItemRectMin(), ImGui::GetItemRectMax(),
+                       text);
+    ImGui::PopID();
+  }
+}
+
+}  // namespace velmora

@@ -1,0 +1,21 @@
+#include "ui/window_look.hpp"
+
+#include <imgui.h>
+
+#include "ui/text_styles.hpp"
+
+namespace velmora {
+
+void setup_window_look(float scale) {
+  ImGui::StyleColorsDark();
+  ImGuiStyle& style = ImGui::GetStyle();
+  style.FrameRounding = 3.0f;
+  style.GrabRounding = 3.0f;
+  style.PopupRounding = 3.0f;
+  style.WindowRounding = 4.0f;
+  style.ScrollbarRounding = 6.0f;
+  style.ScaleAllSizes(scale);
+  setup_text_styles(scale);
+}
+
+}  // namespace velmora

@@ -1,0 +1,179 @@
+#include "ui/window_loop.hpp"
+
+#include <cmath>
+#include <cstdint>
+#include <optional>
+
+#define GLFW_INCLUDE_NONE
+#include <GL/gl.h>
+#include <GLFW/glfw3.h>
+#include <backends/imgui_impl_glfw.h>
+#include <backends/imgui_impl_opengl3.h>
+#include <imgui.h>
+
+#include "ui/draw_fingerprint.hpp"
+#include "ui/folder_picker.hpp"
+#include "ui/frame.hpp"
+#include "ui/gtk_folder_picker.hpp"
+#include "ui/text_styles.hpp"
+#include "ui/window_look.hpp"
+
+namespace velmora {
+namespace {
+
+// A wake-up draws until a frame repeats the one before it (a click takes a press frame, a
+// release frame and the frame that shows its result; a combo box a few more), but never more
+// than this.
+constexpr int kMaxFramesPerWake = 8;
+
+std::string glfw_error_text() {
+  const char* description = nullptr;
+  glfwGetError(&description);
+  return description != nullptr ? description : "unknown error";
+}
+
+float monitor_content_scale() {
+  GLFWmonitor* monitor = glfwGetPrimaryMonitor();
+  if (monitor == nullptr) {
+    return 1.0f;
+  }
+  float x = 1.0f;
+  float y = 1.0f;
+  glfwGetMonitorContentScale(monitor, &x, &y);
+  return x > 0.0f ? x : 1.0f;
+}
+
+// glfwTerminate also destroys any window still open.
+struct GlfwSession {
+  GlfwSession() = default;
+  GlfwSession(const GlfwSession&) = delete;
+  GlfwSession& operator=(const GlfwSession&) = delete;
+  ~GlfwSession() { glfwTerminate(); }
+};
+
+class ImGuiSession {
+ public:
+  ImGuiSession() : context_(ImGui::CreateContext()) {}
+  ImGuiSession(const ImGuiSession&) = delete;
+  ImGuiSession& operator=(const ImGuiSession&) = delete;
+  ~ImGuiSession() {
+    if (renderer_ready) {
+      ImGui_ImplOpenGL3_Shutdown();
+    }
+    if (platform_ready) {
+      ImGui_ImplGlfw_Shutdown();
+    }
+    ImGui::DestroyContext(context_);
+  }
+  bool platform_ready = false;
+  bool renderer_ready = false;
+
+ private:
+  ImGuiContext* context_;
+};
+
+void draw_frame(GLFWwindow* window, App& app) {
+  ImGui_ImplOpenGL3_NewFrame();
+  ImGui_ImplGlfw_NewFrame();
+  ImGui::NewFrame();
+  update(app);
+  ImGui::Render();
+  int width = 0;
+  int height = 0;
+  glfwGetFramebufferSize(window, &width, &height);
+  glViewport(0, 0, width, height);
+  const ImVec4 background = ImGui::GetStyle().Colors[ImGuiCol_WindowBg];
+  glClearColor(background.x, background.y, background.z, 1.0f);
+  glClear(GL_COLOR_BUFFER_BIT);
+  ImGui_ImplOpenGL3_RenderDrawData(ImGui::GetDrawData());
+  glfwSwapBuffers(window);
+}
+
+void draw_until_settled(GLFWwindow* window, App& app) {
+  std::uint64_t previous = 0;
+  bool have_previous = false;
+  for (int i = 0; i < kMaxFramesPerWake; ++i) {
+    draw_frame(window, app);
+    if (fonts_need_rebuild()) {
+      // The frame just drawn lacked glyphs; draw again with them.
+      rebuild_fonts();
+      ImGui_ImplOpenGL3_DestroyFontsTexture();
+      ImGui_ImplOpenGL3_CreateFontsTexture();
+      have_previous = false;
+      continue;
+    }
+    const std::uint64_t current = draw_fingerprint(*ImGui::GetDrawData());
+    if (have_previous && previous == current) {
+      return;
+    }
+    previous = current;
+    have_previous = true;
+    glfwPollEvents();
+    if (glfwWindowShouldClose(window)) {
+      return;
+    }
+  }
+}
+
+}  // namespace
+
+Expected<void, std::string> run_window(const WindowOptions& options,
+                                       const std::function<App()>& create_application) {
+  if (glfwInit() != GLFW_TRUE) {
+    return "cannot start the window system: " + glfw_error_text();
+  }
+  GlfwSession glfw;
+
+  const float scale = monitor_content_scale();
+  glfwDefaultWindowHints();
+  glfwWindowHint(GLFW_CONTEXT_VERSION_MAJOR, 3);
+  glfwWindowHint(GLFW_CONTEXT_VERSION_MINOR, 0);
+  glfwWindowHintString(GLFW_X11_CLASS_NAME, options.app_id.c_str());
+  glfwWindowHintString(GLFW_X11_INSTANCE_NAME, options.app_id.c_str());
+  GLFWwindow* window = glfwCreateWindow(static_cast<int>(std::lround(options.width * scale)),
+                                        static_cast<int>(std::lround(options.height * scale)),
+                                        options.title.c_str(), nullptr, nullptr);
+  if (window == nullptr) {
+    return "cannot open the window: " + glfw_error_text();
+  }
+  GLFWimage icon{options.icon.width, options.icon.height,
+                 const_cast<unsigned char*>(options.icon.pixels.data())};
+  glfwSetWindowIcon(window, 1, &icon);
+  glfwMakeContextCurrent(window);
+  glfwSwapInterval(1);
+
+  ImGuiSession imgui;
+  ImGuiIO& io = ImGui::GetIO();
+  io.IniFilename = nullptr;  // nothing is kept between runs
+  io.LogFilename = nullptr;
+  setup_window_look(scale);
+  imgui.platform_ready = ImGui_ImplGlfw_InitForOpenGL(window, true);
+  if (!imgui.platform_ready) {
+    return std::string("cannot connect the toolkit to the window");
+  }
+  imgui.renderer_ready = ImGui_ImplOpenGL3_Init("#version 130");
+  if (!imgui.renderer_ready) {
+    return std::string("cannot set up the OpenGL renderer");
+  }
+
+  App app = create_application();
+  set_folder_picker([window] {
+    std::optional<std::filesystem::path> picked = gtk_pick_folder();
+    glfwFocusWindow(window);
+    return picked;
+  });
+  if (fonts_need_rebuild()) {
+    rebuild_fonts();
+  }
+  while (!glfwWindowShouldClose(window)) {
+    draw_until_settled(window, app);
+    if (glfwWindowShouldClose(window)) {
+      break;
+    }
+    glfwWaitEvents();
+  }
+  set_folder_picker(nullptr);
+  return {};
+}
+
+}  // namespace velmora

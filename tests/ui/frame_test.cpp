@@ -1,0 +1,443 @@
+// The whole window, frame by frame, in a real Dear ImGui context without a GPU, against
+// headphones folders on disk. The program finds drive roots ("H:\") in its working folder,
+// so each test works in a temporary folder that holds its fixture drives.
+#include "ui/frame.hpp"
+
+#include <unistd.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <variant>
+#include <vector>
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+#include <imgui_internal.h>
+
+#include "support/imgui_harness.hpp"
+#include "support/temp_dir.hpp"
+#include "ui/backups_list.hpp"
+#include "ui/central_panel.hpp"
+#include "ui/create_app.hpp"
+#include "ui/draw_fingerprint.hpp"
+#include "ui/folder_picker.hpp"
+#include "ui/footer_panel.hpp"
+#include "ui/headphones_row.hpp"
+
+namespace velmora {
+namespace {
+
+namespace fs = std::filesystem;
+using ::testing::ElementsAre;
+using ::testing::HasSubstr;
+using testing::ImGuiHarness;
+using testing::read_whole_file;
+using ::testing::StartsWith;
+using testing::TempDir;
+
+struct Folder {
+  std::string name;
+  std::vector<std::string> songs;
+};
+
+std::string all_songs_json(std::size_t count) {
+  char num[17];
+  std::snprintf(num, sizeof num, "%zx", count);
+  std::string list;
+  for (std::size_t i = 0; i < count; ++i) {
+    list += (i > 0 ? "," : "") + std::string(R"({"index":"i)") + std::to_string(i) +
+            R"(","key":"k)" + std::to_string(i) + R"("})";
+  }
+  return std::string(R"({"musicNum":")") + num + R"(","musicList":[)" + list + "]}";
+}
+
+// A headphones folder at `relative` with the given music folders and a matching index.
+fs::path make_headphones(const TempDir& temp, const fs::path& relative,
+                         const std::vector<Folder>& folders) {
+  std::size_t count = 0;
+  temp.make_dir(relative / "MUSIC");
+  for (const Folder& folder : folders) {
+    for (const std::string& song : folder.songs) {
+      temp.write(relative / "MUSIC" / folder.name / song, "song bytes");
+      ++count;
+    }
+  }
+  temp.write(relative / "SYSTEM/allsong.lst", all_songs_json(count));
+  return temp.path() / relative;
+}
+
+const std::vector<Folder> kTwoFolders = {{"Rock", {"b.mp3", "a.mp3"}}, {"Jazz", {"c.mp3"}}};
+
+// Works inside a folder for the test's length: the scan looks for drive roots in it.
+class WorkingFolder {
+ public:
+  explicit WorkingFolder(const fs::path& folder) : previous_(fs::current_path()) {
+    fs::current_path(folder);
+  }
+  ~WorkingFolder() { fs::current_path(previous_); }
+
+ private:
+  fs::path previous_;
+};
+
+ImGuiID row_button_id(ImGuiWindow* list, int row, const char* label) {
+  const ImGuiID row_id = ImHashData(&row, sizeof row, list->ID);
+  return ImHashStr(label, 0, row_id);
+}
+
+class FrameTest : public ::testing::Test {
+ protected:
+  void TearDown() override { set_folder_picker(nullptr); }
+
+  // The App the window would start with, in a working folder holding drive roots.
+  void start(const std::vector<fs::path>& drives,
+             const std::vector<Folder>& folders = kTwoFolders) {
+    for (const fs::path& drive : drives) {
+      make_headphones(temp_, drive, folders);
+    }
+    {
+      WorkingFolder in(temp_.path());
+      app_ = create_app();
+    }
+    settle();
+  }
+
+  void frame() {
+    WorkingFolder in(temp_.path());
+    harness_.frame([&] { update(app_); });
+  }
+  void settle() {
+    WorkingFolder in(temp_.path());
+    harness_.settle([&] { update(app_); });
+  }
+  // Activates a widget as the keyboard does; its work runs in that frame.
+  void activate(ImGuiID id) {
+    WorkingFolder in(temp_.path());
+    harness_.activate(id, [&] { update(app_); });
+  }
+
+  static ImGuiWindow* central() { return ImGuiHarness::window(kCentralPanelName); }
+  static ImGuiWindow* footer() { return ImGuiHarness::window(kFooterPanelName); }
+  static ImGuiWindow* backups_list() {
+    return ImGuiHarness::child_window(central(), kBackupsAreaName);
+  }
+  static ImGuiID central_id(const char* label) { return central()->GetID(label); }
+
+  fs::path drive(const char* name) const { return temp_.path() / name; }
+
+  const Plan& plan() const { return std::get<Plan>(*app_.plan); }
+
+  TempDir temp_;
+  ImGuiHarness harness_;
+  App app_;
+};
+
+// --- Start -------------------------------------------------------------------------------
+
+struct StartCase {
+  const char* name;
+  std::vector<fs::path> drives;
+  std::size_t candidates;
+  std::optional<const char*> opened;
+};
+
+class StartStates : public FrameTest, public ::testing::WithParamInterface<StartCase> {};
+
+TEST_P(StartStates, FirstScanFillsTheStateAndOpensTheFirstDriveFound) {
+  const StartCase& c = GetParam();
+  start(c.drives);
+  EXPECT_EQ(app_.candidates.size(), c.candidates);
+  EXPECT_TRUE(app_.status.empty());
+  EXPECT_FALSE(app_.show_about);
+  if (!c.opened) {
+    EXPECT_FALSE(app_.headphones);
+    EXPECT_FALSE(app_.plan);
+    EXPECT_TRUE(app_.backups.empty());
+    return;
+  }
+  ASSERT_TRUE(app_.headphones);
+  EXPECT_EQ(*app_.headphones, fs::path(*c.opened));
+  ASSERT_TRUE(app_.plan && std::holds_alternative<Plan>(*app_.plan));
+  EXPECT_EQ(plan().playlists.size(), 2u);
+  // The footer sits at the bottom across the width and the central panel takes the rest.
+  const ImVec2 display = ImGui::GetIO().DisplaySize;
+  EXPECT_EQ(footer()->Pos.y + footer()->Size.y, display.y);
+  EXPECT_EQ(footer()->Size.x, display.x);
+  EXPECT_EQ(central()->Pos.y, 0.0f);
+  EXPECT_EQ(central()->Size.y, footer()->Pos.y);
+}
+
+INSTANTIATE_TEST_SUITE_P(Drives, StartStates,
+                         ::testing::Values(StartCase{"none", {}, 0, std::nullopt},
+                                           StartCase{"one", {"H:\\"}, 1, "H:\\"},
+                                           StartCase{"two", {"E:\\", "H:\\"}, 2, "E:\\"}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(FrameTest, IdleFramesDrawTheSameSoTheWindowCanStopDrawing) {
+  start({"H:\\"});
+  frame();
+  const std::uint64_t first = draw_fingerprint(*ImGui::GetDrawData());
+  frame();
+  EXPECT_EQ(draw_fingerprint(*ImGui::GetDrawData()), first);
+  // Hovering a button changes what is drawn, so that frame is not skipped.
+  const ImRect create = *harness_.find_item(central_id(kCreateButtonText), [&] { update(app_); });
+  harness_.move_mouse(create.GetCenter().x, create.GetCenter().y);
+  frame();
+  EXPECT_NE(draw_fingerprint(*ImGui::GetDrawData()), first);
+}
+
+// --- Create playlists --------------------------------------------------------------------
+
+TEST_F(FrameTest, CreatePlaylistsClickWritesTheFilesAndListsTheNewBackupInTheSameFrame) {
+  start({"H:\\"});
+  EXPECT_TRUE(app_.backups.empty());
+  const auto create = harness_.find_item(central_id(kCreateButtonText), [&] { update(app_); });
+  ASSERT_TRUE(create);
+
+  WorkingFolder in(temp_.path());
+  const auto body = [&] { update(app_); };
+  harness_.move_mouse(create->GetCenter().x, create->GetCenter().y);
+  harness_.frame(body);
+  harness_.press();
+  harness_.frame(body);
+  harness_.release();
+  harness_.frame(body);  // the click: the work runs in this frame
+
+  ASSERT_EQ(app_.backups.size(), 1u);
+  const std::string backup = app_.backups[0];
+  EXPECT_EQ(app_.status, "Done! Your old playlists were backed up as " + backup +
+                             ". Safely eject your headphones now.");
+  // The backups section below the button already drew the new row in that frame.
+  ASSERT_NE(backups_list(), nullptr);
+  EXPECT_EQ(backups_list()->LastFrameActive, ImGui::GetFrameCount());
+
+  const fs::path system = drive("H:\\") / "SYSTEM";
+  EXPECT_TRUE(fs::is_regular_file(system / "Rock.temp"));
+  EXPECT_TRUE(fs::is_regular_file(system / "Jazz.temp"));
+  EXPECT_THAT(read_whole_file(system / "PL.TXT"), HasSubstr(R"("playListName":"Rock.lst")"));
+  EXPECT_TRUE(fs::is_directory(drive("H:\\") / "PLAYLIST_BACKUPS" / backup));
+}
+
+TEST_F(FrameTest, CreateThatFailsAfterItsBackupReportsTheErrorAndListsTheBackup) {
+  start({"H:\\"});
+  // A folder where a playlist file must go cannot be written, not even by root.
+  temp_.make_dir("H:\\/SYSTEM/Rock.temp");
+  activate(central_id(kCreateButtonText));
+  EXPECT_THAT(app_.status, StartsWith("Something went wrong: "));
+  EXPECT_THAT(app_.status, HasSubstr("Rock.temp"));
+  EXPECT_EQ(app_.backups.size(), 1u);
+  EXPECT_TRUE(std::holds_alternative<Plan>(*app_.plan));
+}
+
+TEST_F(FrameTest, PlanErrorShowsNoCreateButton) {
+  temp_.write("H:\\/MUSIC/Rock/a.mp3", "x");
+  temp_.write("H:\\/SYSTEM/allsong.lst", all_songs_json(2));  // index and MUSIC disagree
+  start({});
+  ASSERT_TRUE(app_.plan && std::holds_alternative<std::string>(*app_.plan));
+  activate(central_id(kCreateButtonText));
+  frame();
+  EXPECT_TRUE(app_.status.empty());
+  EXPECT_FALSE(fs::exists(drive("H:\\") / "PLAYLIST_BACKUPS"));
+}
+
+// --- Restore -----------------------------------------------------------------------------
+
+struct RestoreCase {
+  const char* name;
+  bool change_index_after_backup;
+  const char* before_name;
+  const char* after_name;
+};
+
+class RestoreTexts : public FrameTest, public ::testing::WithParamInterface<RestoreCase> {};
+
+TEST_P(RestoreTexts, RestoreSaysWhetherTheMusicChangedSinceTheBackup) {
+  start({"H:\\"});
+  activate(central_id(kCreateButtonText));
+  ASSERT_EQ(app_.backups.size(), 1u);
+  const std::string backup = app_.backups[0];
+  const fs::path system = drive("H:\\") / "SYSTEM";
+  if (GetParam().change_index_after_backup) {
+    temp_.write("H:\\/SYSTEM/allsong.lst", all_songs_json(3) + " ");
+  }
+  frame();
+
+  activate(row_button_id(backups_list(), 0, kRestoreButtonText));
+  EXPECT_EQ(app_.status, GetParam().before_name + backup + GetParam().after_name);
+  // The safety backup made by the restore is listed, newest first.
+  EXPECT_EQ(app_.backups.size(), 2u);
+  EXPECT_EQ(app_.backups.back(), backup);
+  // The backup was taken before the playlist files were written, so they are gone again.
+  EXPECT_FALSE(fs::exists(system / "Rock.temp"));
+  EXPECT_FALSE(fs::exists(system / "Jazz.temp"));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    MusicChanged, RestoreTexts,
+    ::testing::Values(RestoreCase{"same_index", false, "Restored playlists from ",
+                                  ". Safely eject your headphones now."},
+                      RestoreCase{
+                          "changed_index", true, "Restored playlists from ",
+                          ", but your music changed since that backup, so some songs in those "
+                          "playlists may be wrong. Safely eject your headphones now."}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(FrameTest, EachRowRestoresItsOwnBackup) {
+  make_headphones(temp_, "H:\\", kTwoFolders);
+  temp_.write("H:\\/PLAYLIST_BACKUPS/2024-01-01T00-00-00Z/PL.TXT", "[\"old\"]");
+  temp_.write("H:\\/PLAYLIST_BACKUPS/2025-01-01T00-00-00Z/PL.TXT", "[\"new\"]");
+  start({});
+  ASSERT_THAT(app_.backups, ElementsAre("2025-01-01T00-00-00Z", "2024-01-01T00-00-00Z"));
+  activate(row_button_id(backups_list(), 1, kRestoreButtonText));
+  EXPECT_THAT(app_.status, StartsWith("Restored playlists from 2024-01-01T00-00-00Z"));
+  EXPECT_EQ(read_whole_file(drive("H:\\") / "SYSTEM/PL.TXT"), "[\"old\"]");
+}
+
+TEST_F(FrameTest, RestoreOfVanishedHeadphonesReportsTheErrorAndEmptiesTheList) {
+  make_headphones(temp_, "H:\\", kTwoFolders);
+  temp_.write("H:\\/PLAYLIST_BACKUPS/2024-01-01T00-00-00Z/PL.TXT", "[]");
+  start({});
+  frame();
+  const ImGuiID restore = row_button_id(backups_list(), 0, kRestoreButtonText);
+  fs::remove_all(drive("H:\\"));
+  activate(restore);
+  EXPECT_THAT(app_.status, StartsWith("Something went wrong: "));
+  EXPECT_TRUE(app_.backups.empty());
+}
+
+// --- Picker row --------------------------------------------------------------------------
+
+TEST_F(FrameTest, PickingAnEntryOfTheComboBoxOpensThatFolder) {
+  start({"E:\\", "H:\\"});
+  ASSERT_EQ(*app_.headphones, fs::path("E:\\"));
+  app_.status = "an old message";
+  activate(central_id(kHeadphonesComboId));
+  frame();
+  ImGuiWindow* popup = ImGuiHarness::combo_popup();
+  ASSERT_NE(popup, nullptr);
+  activate(row_button_id(popup, 1, ""));
+  EXPECT_EQ(*app_.headphones, fs::path("H:\\"));
+  EXPECT_TRUE(app_.status.empty());  // opening clears it
+  frame();
+  EXPECT_EQ(ImGuiHarness::combo_popup(), nullptr);
+}
+
+TEST_F(FrameTest, RefreshFindsHeadphonesConnectedAfterStartAndOpensThem) {
+  start({});
+  ASSERT_FALSE(app_.headphones);
+  make_headphones(temp_, "K:\\", kTwoFolders);
+  activate(central_id(kRefreshButtonText));
+  EXPECT_THAT(app_.candidates, ElementsAre(fs::path("K:\\")));
+  ASSERT_TRUE(app_.headphones);
+  EXPECT_EQ(*app_.headphones, fs::path("K:\\"));
+}
+
+TEST_F(FrameTest, RefreshKeepsOpenHeadphonesThatTheScanNoLongerFinds) {
+  start({"H:\\"});
+  fs::remove_all(drive("H:\\"));
+  activate(central_id(kRefreshButtonText));
+  EXPECT_TRUE(app_.candidates.empty());
+  EXPECT_EQ(*app_.headphones, fs::path("H:\\"));
+}
+
+enum class StatusAfter { Kept, Cleared, NotHeadphones };
+
+struct BrowseCase {
+  const char* name;
+  std::optional<const char*> picked;  // in the temp folder; nothing: the dialog was cancelled
+  std::optional<const char*> opened;  // in the temp folder; nothing: H:\ stays open
+  StatusAfter status;
+};
+
+class BrowseResults : public FrameTest, public ::testing::WithParamInterface<BrowseCase> {};
+
+TEST_P(BrowseResults, BrowseOpensThePickedFolderOrLeavesEverything) {
+  const BrowseCase& c = GetParam();
+  make_headphones(temp_, "elsewhere/SUUNTO", kTwoFolders);
+  temp_.make_dir("elsewhere/empty");
+  start({"H:\\"});
+  const std::vector<std::string> ids_before = {plan().playlists[0].playlist_id};
+  app_.status = "an old message";
+  std::optional<fs::path> picked;
+  if (c.picked) {
+    picked = temp_.path() / *c.picked;
+  }
+  set_folder_picker([&] { return picked; });
+  activate(central_id(kBrowseButtonText));
+
+  EXPECT_EQ(*app_.headphones, c.opened ? temp_.path() / *c.opened : fs::path("H:\\"));
+  // The combo box shows it from the next frame on; the scan's list is left alone.
+  EXPECT_THAT(app_.candidates, ElementsAre(fs::path("H:\\")));
+  switch (c.status) {
+    case StatusAfter::Kept:
+      EXPECT_EQ(app_.status, "an old message");
+      break;
+    case StatusAfter::Cleared:
+      EXPECT_EQ(app_.status, "");
+      break;
+    case StatusAfter::NotHeadphones:
+      EXPECT_EQ(app_.status, (temp_.path() / *c.picked).string() +
+                                 " doesn't look like Suunto headphones: it needs a MUSIC folder "
+                                 "and a SYSTEM/allsong.lst file.");
+      EXPECT_EQ(plan().playlists[0].playlist_id, ids_before[0]);  // the plan stays
+      break;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Picks, BrowseResults,
+                         ::testing::Values(BrowseCase{"cancelled", std::nullopt, std::nullopt,
+                                                      StatusAfter::Kept},
+                                           BrowseCase{"headphones", "elsewhere/SUUNTO",
+                                                      "elsewhere/SUUNTO", StatusAfter::Cleared},
+                                           BrowseCase{"not_headphones", "elsewhere/empty",
+                                                      std::nullopt, StatusAfter::NotHeadphones}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// --- Footer and About --------------------------------------------------------------------
+
+TEST_F(FrameTest, AboutButtonOpensTheWindowInTheSameFrameAndItsCloseControlClosesIt) {
+  start({});
+  const ImGuiID about_button = footer()->GetID(kAboutButtonText);
+  const auto button = harness_.find_item(about_button, [&] { update(app_); });
+  ASSERT_TRUE(button);
+  harness_.click(button->GetCenter(), [&] { update(app_); });
+  EXPECT_TRUE(app_.show_about);
+  ImGuiWindow* about = ImGuiHarness::window(kAboutWindowName);
+  ASSERT_NE(about, nullptr);
+  EXPECT_EQ(about->LastFrameActive, ImGui::GetFrameCount());
+  EXPECT_EQ(about->Size.x, kAboutWidth);
+  EXPECT_EQ(about->Size.y, kAboutHeight);
+
+  activate(about_button);  // a second click leaves it open
+  EXPECT_TRUE(app_.show_about);
+
+  activate(about->GetID("#CLOSE"));
+  EXPECT_FALSE(app_.show_about);
+  frame();
+  EXPECT_LT(about->LastFrameActive, ImGui::GetFrameCount());
+
+  activate(about_button);
+  EXPECT_TRUE(app_.show_about);
+}
+
+TEST(FooterLayout, NarrowWindowWrapsTheFooterRowInsteadOfRunningPastTheEdge) {
+  App app;
+  float heights[2] = {};
+  const float widths[2] = {640.0f, 300.0f};
+  for (int i = 0; i < 2; ++i) {
+    ImGuiHarness harness(widths[i], 720.0f);
+    harness.settle([&] { update(app); });
+    ImGuiWindow* footer = ImGuiHarness::window(kFooterPanelName);
+    heights[i] = footer->Size.y;
+    const auto button = harness.find_item(footer->GetID(kAboutButtonText), [&] { update(app); });
+    ASSERT_TRUE(button);
+    EXPECT_LE(button->Max.x, widths[i]);
+    EXPECT_EQ(ImGuiHarness::window(kCentralPanelName)->Size.y, 720.0f - footer->Size.y);
+  }
+  EXPECT_GT(heights[1], heights[0]);
+}
+
+}  // namespace
+}  // namespace velmora

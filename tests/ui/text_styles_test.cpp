@@ -1,0 +1,140 @@
+#include "ui/text_styles.hpp"
+
+#include <unistd.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "support/imgui_harness.hpp"
+#include "support/temp_dir.hpp"
+#include "ui/central_panel.hpp"
+#include "ui/create_app.hpp"
+#include "ui/font_fallback.hpp"
+#include "ui/footer_panel.hpp"
+#include "ui/frame.hpp"
+#include "ui/headphones_row.hpp"
+
+namespace velmora {
+namespace {
+
+namespace fs = std::filesystem;
+using testing::ImGuiHarness;
+using testing::TempDir;
+
+constexpr ImWchar kNight = 0x591C;  // 夜
+
+std::vector<ImFont*> all_fonts() {
+  const TextStyles& s = text_styles();
+  return {s.body, s.small, s.heading, s.strong, s.mono};
+}
+
+TEST(TextStyles, EveryStyleDrawsTheProgramsOwnTexts) {
+  ImGuiHarness harness;
+  const std::string texts = std::string(kChooseText) + kBrowseButtonText + kNoHeadphonesHint +
+                            kDisclaimerText + "•" + "\xEF\xBF\xBD";
+  for (ImFont* font : all_fonts()) {
+    ASSERT_NE(font, nullptr);
+    for (const char* p = texts.c_str(); *p != '\0';) {
+      unsigned int c = 0;
+      p += ImTextCharFromUtf8(&c, p, nullptr);
+      EXPECT_NE(font->FindGlyphNoFallback(static_cast<ImWchar>(c)), nullptr)
+          << "U+" << std::hex << c << " in " << font->GetDebugName();
+    }
+  }
+  EXPECT_EQ(ImGui::GetIO().FontDefault, text_styles().body);
+  EXPECT_GT(text_styles().heading->FontSize, text_styles().body->FontSize);
+  EXPECT_LT(text_styles().small->FontSize, text_styles().body->FontSize);
+}
+
+struct GlyphCase {
+  const char* name;
+  const char* text;
+  bool rebuild;
+};
+
+class WantGlyphs : public ::testing::TestWithParam<GlyphCase> {};
+
+TEST_P(WantGlyphs, AsksForARebuildOnlyForCharactersTheAtlasLacks) {
+  ImGuiHarness harness;
+  want_glyphs(GetParam().text);
+  EXPECT_EQ(fonts_need_rebuild(), GetParam().rebuild);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Texts, WantGlyphs,
+    ::testing::Values(GlyphCase{"ascii", "Morning Run/01 Sunrise.mp3", false},
+                      GlyphCase{"latin_greek_cyrillic", "Café Ελλάδα Москва Łódź", false},
+                      GlyphCase{"cjk", "夜の曲", true}, GlyphCase{"hebrew", "שלום", true},
+                      // Past U+FFFF this build of the toolkit draws U+FFFD, which the atlas has.
+                      GlyphCase{"beyond_bmp", "\xF0\x9F\x8E\xB5 song", false},
+                      GlyphCase{"not_utf8", "bad \xff\xfe bytes", false}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(TextStyles, RebuildAddsMissingCharactersFromASystemFontAtDejaVusSize) {
+  ImGuiHarness harness;
+  want_glyphs("夜");
+  ASSERT_TRUE(fonts_need_rebuild());
+  rebuild_fonts();
+  EXPECT_FALSE(fonts_need_rebuild());
+  for (ImFont* font : {text_styles().body, text_styles().strong}) {
+    const ImFontGlyph* glyph = font->FindGlyphNoFallback(kNight);
+    ASSERT_NE(glyph, nullptr) << font->GetDebugName();
+    // An ideograph is about one em wide; DejaVu's em is its size over 1.164.
+    EXPECT_NEAR(glyph->AdvanceX, kBodyTextSize / 1.164f, 1.5f);
+  }
+  // Asked for once, the character does not ask again.
+  want_glyphs("夜");
+  EXPECT_FALSE(fonts_need_rebuild());
+}
+
+TEST(FontFallback, FindsSystemFontsOnlyForWhatDejaVuLacks) {
+  const auto cjk = find_fallback_fonts({kNight});
+  ASSERT_EQ(cjk.size(), 1u);
+  EXPECT_EQ(cjk[0].characters, std::vector<ImWchar>{kNight});
+  EXPECT_TRUE(fs::is_regular_file(cjk[0].file)) << cjk[0].file;
+  EXPECT_TRUE(find_fallback_fonts({0x0416}).empty());  // Cyrillic: DejaVu has it
+  EXPECT_TRUE(find_fallback_fonts({}).empty());
+}
+
+class WorkingFolder {
+ public:
+  explicit WorkingFolder(const fs::path& folder) : previous_(fs::current_path()) {
+    fs::current_path(folder);
+  }
+  ~WorkingFolder() { fs::current_path(previous_); }
+
+ private:
+  fs::path previous_;
+};
+
+void make_headphones_with_folder(const TempDir& temp, const fs::path& root, const char* folder) {
+  temp.write(root / "MUSIC" / folder / "a.mp3", "x");
+  temp.write(root / "SYSTEM/allsong.lst",
+             R"({"musicNum":"1","musicList":[{"index":"i","key":"k"}]})");
+}
+
+TEST(TextStyles, NamesOnHeadphonesOpenedAtStartOrByRefreshReachTheAtlas) {
+  for (const bool at_start : {true, false}) {
+    TempDir temp;
+    WorkingFolder in(temp.path());
+    if (at_start) {
+      make_headphones_with_folder(temp, "H:\\", "夜の曲");
+    }
+    ImGuiHarness harness;  // the window sets up its look before it creates the state
+    App app = create_app();
+    harness.settle([&] { update(app); });
+    if (!at_start) {
+      make_headphones_with_folder(temp, "H:\\", "夜の曲");
+      ImGui::ActivateItem(ImGuiHarness::window(kCentralPanelName)->GetID(kRefreshButtonText));
+      harness.settle([&] { update(app); });
+    }
+    ASSERT_TRUE(app.headphones) << at_start;
+    EXPECT_NE(text_styles().body->FindGlyphNoFallback(kNight), nullptr) << at_start;
+  }
+}
+
+}  // namespace
+}  // namespace velmora
