@@ -3,6 +3,8 @@
 #include <benchmark/benchmark.h>
 #include <imgui_internal.h>
 
+#include <algorithm>
+#include <numeric>
 #include <string_view>
 #include <variant>
 
@@ -124,10 +126,29 @@ void BM_FrameNoHeadphones(benchmark::State& state) {
   }
 }
 
+// The same positions sorted by plain bytes, the floor of the order above.
+void BM_FrameOpenPlaylistByteSort(benchmark::State& state) {
+  App* app = opened_app();
+  const PlaylistPlan* playlist = app ? big_playlist(*app) : nullptr;
+  if (playlist == nullptr) {
+    state.SkipWithError("no big playlist");
+    return;
+  }
+  const std::vector<Song>& songs = playlist->songs;
+  for (auto _ : state) {
+    std::vector<std::size_t> order(songs.size());
+    std::iota(order.begin(), order.end(), std::size_t{0});
+    std::stable_sort(order.begin(), order.end(),
+                     [&](std::size_t x, std::size_t y) { return songs[x].name < songs[y].name; });
+    benchmark::DoNotOptimize(order);
+  }
+}
+
 BENCHMARK(BM_FrameNoHeadphones)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Frame)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_FrameSectionsClosed)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_FrameOpenPlaylistOrder)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FrameOpenPlaylistByteSort)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 }  // namespace velmora::bench

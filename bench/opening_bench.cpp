@@ -48,6 +48,32 @@ void BM_BareOpenFloor(benchmark::State& state) {
   state.counters["songs"] = static_cast<double>(songs);
 }
 
+// Where an open's time goes: the walk alone (collect_music_files), against the floor's walk.
+void BM_CollectMusicFiles(benchmark::State& state) {
+  const auto device = bench_device(static_cast<std::size_t>(state.range(0)));
+  if (!device) {
+    state.SkipWithError("no device");
+    return;
+  }
+  for (auto _ : state) {
+    std::vector<MusicFile> files;
+    benchmark::DoNotOptimize(collect_music_files(*device / "MUSIC", files).has_value());
+    benchmark::DoNotOptimize(files);
+  }
+}
+
+void BM_BareWalkFloor(benchmark::State& state) {
+  const auto device = bench_device(static_cast<std::size_t>(state.range(0)));
+  if (!device) {
+    state.SkipWithError("no device");
+    return;
+  }
+  for (auto _ : state) {
+    WalkedFiles files = walk_music(*device / "MUSIC");
+    benchmark::DoNotOptimize(files);
+  }
+}
+
 // Floor and subject alternate per size so that both see the same state of a shared machine.
 BENCHMARK(BM_BareOpenFloor)->Arg(1000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_BuildPlan)->Arg(1000)->Unit(benchmark::kMillisecond);
@@ -55,6 +81,8 @@ BENCHMARK(BM_BareOpenFloor)->Arg(10000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_BuildPlan)->Arg(10000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_BareOpenFloor)->Arg(50000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_BuildPlan)->Arg(50000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_BareWalkFloor)->Arg(50000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_CollectMusicFiles)->Arg(50000)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 }  // namespace velmora::bench

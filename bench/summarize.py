@@ -4,7 +4,10 @@
     python3 bench/summarize.py RESULTS_FOLDER
 
 Prints the table as Markdown (also written to RESULTS_FOLDER/summary.md). Google Benchmark
-figures are the medians of their repetitions; each ratio divides two figures of the same run.
+figures are the medians of their repetitions, in CPU time per iteration (user + system; the
+benchmarks are single-threaded), which other processes on a shared machine disturb far less
+than wall time; wall times stay in the JSON files. Each ratio divides two figures of the same
+run.
 """
 
 import json
@@ -37,7 +40,12 @@ def medians(results):
 
 def ms(run):
     scale = {"ns": 1e-6, "us": 1e-3, "ms": 1.0, "s": 1e3}[run.get("time_unit", "ns")]
-    return run["real_time"] * scale
+    return run["cpu_time"] * scale
+
+
+def mb_per_s(run):
+    """Google Benchmark's rate, which it takes from CPU time as well."""
+    return run["bytes_per_second"] / 1e6
 
 
 class Table:
@@ -74,6 +82,13 @@ def opening(table, results):
                   f"{ratio:.2f}×", goal, ratio <= 1.5 if songs >= 10000 else True)
 
 
+    walk, bare = runs.get("BM_CollectMusicFiles/50000"), runs.get("BM_BareWalkFloor/50000")
+    if walk and bare and "error" not in walk and "error" not in bare:
+        table.add("of which the walk, 50,000 songs", f"{ms(walk):.2f} ms",
+                  f"{ms(bare):.2f} ms (bare walk)", f"{ms(walk) / ms(bare):.2f}×", "(reference)",
+                  True)
+
+
 def json_reading(table, results):
     runs = medians(results)
     subject, floor = runs.get("BM_ReadAllSongs"), runs.get("BM_RapidJsonFloor")
@@ -82,9 +97,12 @@ def json_reading(table, results):
         table.missing(name, (subject or {}).get("error") or (floor or {}).get("error")
                       or "no result")
         return
-    mine, yard = subject["bytes_per_second"] / 1e6, floor["bytes_per_second"] / 1e6
-    table.add(name, f"{mine:.0f} MB/s", f"{yard:.0f} MB/s (RapidJSON)", f"{mine / yard:.2f}×",
-              "≥ 0.5× floor", mine / yard >= 0.5)
+    mine, yard = mb_per_s(subject), mb_per_s(floor)
+    plain = runs.get("BM_RapidJsonNoValidation")
+    note = (f"; {mb_per_s(plain):.0f} MB/s without UTF-8 validation"
+            if plain and "error" not in plain else "")
+    table.add(name, f"{mine:.0f} MB/s", f"{yard:.0f} MB/s (RapidJSON, validating){note}",
+              f"{mine / yard:.2f}×", "≥ 0.5× floor", mine / yard >= 0.5)
 
 
 ORDERS = ["Name (A to Z)", "Name (Z to A)", "Date modified (newest first)",
@@ -112,14 +130,17 @@ def song_order(table, results):
 def frame(table, results):
     runs = medians(results)
     subject = runs.get("BM_Frame")
-    empty = runs.get("BM_FrameNoHeadphones")
     name = "frame, 50,000-song plan, 5,000 songs open"
     if not subject or "error" in subject:
         table.missing(name, (subject or {}).get("error") or "no result")
         return
-    floor = f"{ms(empty):.3f} ms (no headphones)" if empty and "error" not in empty else ""
-    ratio = f"{ms(subject) / ms(empty):.1f}×" if floor else ""
-    table.add(name, f"{ms(subject):.3f} ms", floor, ratio, "≤ 4 ms", ms(subject) <= 4.0)
+    parts = [(label, runs.get(key)) for label, key in [
+        ("no headphones", "BM_FrameNoHeadphones"), ("all sections closed", "BM_FrameSectionsClosed"),
+        ("open playlist's song_order", "BM_FrameOpenPlaylistOrder"),
+        ("its byte sort", "BM_FrameOpenPlaylistByteSort")]]
+    floor = "; ".join(f"{label} {ms(run):.2f} ms" for label, run in parts
+                      if run and "error" not in run)
+    table.add(name, f"{ms(subject):.2f} ms", floor, "", "≤ 4 ms", ms(subject) <= 4.0)
 
 
 def memory(table, result):
