@@ -45,8 +45,9 @@ bool is_ascii_digit(char c) {
   return c >= '0' && c <= '9';
 }
 
-// Steps back from the first differing byte to where the walk can start: a character boundary
-// in both texts (never a continuation byte), before any digit run that the shared bytes end in.
+// Steps back from where the texts first differ to where the walk can start: a character
+// boundary in both texts (never a continuation byte), before any digit run that the shared
+// bytes end in.
 std::size_t resume_point(std::string_view a, std::string_view b, std::size_t same) {
   std::size_t start = same;
   while (start > 0 && (is_continuation_at(a, start) || is_continuation_at(b, start))) {
