@@ -90,7 +90,7 @@ Status list_music_folder(const std::string& folder, std::vector<MusicFile>& file
       subfolders.push_back(prefix);
       continue;
     }
-    files.push_back(MusicFile{fs::path(prefix), file_time_of(status.st_mtim)});
+    files.push_back(MusicFile{prefix, file_time_of(status.st_mtim)});
   }
 }
 
@@ -134,54 +134,59 @@ struct FolderGroup {
   std::vector<Song> songs;
 };
 
-// The folder part and the name part of a walked file's path.
+// Where the file name starts in a walked file's path, and the folder that holds it: the walk
+// joins every name with a single '/'.
 struct PathParts {
   std::string_view parent;
   std::string_view folder_name;
-  std::string_view file_name;
+  std::size_t name_start = 0;
 };
 
 PathParts split_file_path(std::string_view path) {
   PathParts parts;
   const std::size_t slash = path.rfind('/');
   if (slash == std::string_view::npos) {
-    parts.file_name = path;
     return parts;
   }
   parts.parent = path.substr(0, slash);
-  parts.file_name = path.substr(slash + 1);
+  parts.name_start = slash + 1;
   const std::size_t folder_slash = parts.parent.rfind('/');
   parts.folder_name =
       folder_slash == std::string_view::npos ? parts.parent : parts.parent.substr(folder_slash + 1);
   return parts;
 }
 
+struct FileSlot {
+  FolderGroup* group = nullptr;
+  std::size_t name_start = 0;
+};
+
 Plan group_into_plan(const std::vector<MusicFile>& files, AllSongs all_songs,
                      std::unordered_set<std::string> ids) {
   // The files of one folder come one after another in the walk, so the folder's group is
   // looked up once per folder, not once per file.
   std::map<std::string, FolderGroup> groups;
-  std::vector<FolderGroup*> group_of_file;
-  group_of_file.reserve(files.size());
+  std::vector<FileSlot> slots;
+  slots.reserve(files.size());
   std::string_view previous_parent;
   FolderGroup* group = nullptr;
   for (const MusicFile& file : files) {
-    const PathParts parts = split_file_path(file.path.native());
+    const PathParts parts = split_file_path(file.path);
     if (group == nullptr || parts.parent != previous_parent) {
       group = &groups[to_display_text(parts.folder_name)];
       previous_parent = parts.parent;
     }
     ++group->song_count;
-    group_of_file.push_back(group);
+    slots.push_back(FileSlot{group, parts.name_start});
   }
   for (auto& [name, folder_group] : groups) {
     folder_group.songs.reserve(folder_group.song_count);
   }
   for (std::size_t i = 0; i < files.size(); ++i) {
     SongRef& ref = all_songs.music_list[i];
-    group_of_file[i]->songs.push_back(
-        Song{to_display_text(split_file_path(files[i].path.native()).file_name),
-             std::move(ref.index), std::move(ref.key), files[i].modified});
+    const std::string_view name = std::string_view(files[i].path).substr(slots[i].name_start);
+    slots[i].group->songs.push_back(
+        Song{to_display_text(name), std::move(ref.index), std::move(ref.key), files[i].modified});
   }
 
   ids.insert("ffffffff");

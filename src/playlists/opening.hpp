@@ -10,9 +10,10 @@
 
 namespace velmora {
 
-// One file of the MUSIC walk.
+// One file of the MUSIC walk. The path is kept as the system's own bytes: the walk makes
+// tens of thousands of them, and a std::filesystem::path would split each into parts.
 struct MusicFile {
-  std::filesystem::path path;
+  std::string path;
   FileTime modified = 0;
 };
 

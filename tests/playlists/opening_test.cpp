@@ -80,7 +80,7 @@ void reference_walk(const fs::path& folder, std::vector<std::string>& out) {
 std::vector<std::string> walked_paths(const std::vector<MusicFile>& files) {
   std::vector<std::string> paths;
   for (const MusicFile& file : files) {
-    paths.push_back(file.path.string());
+    paths.push_back(file.path);
   }
   return paths;
 }
@@ -293,7 +293,7 @@ TEST(CollectMusicFiles, AppendsToWhatTheListAlreadyHolds) {
   ASSERT_TRUE(collect_music_files(temp.path() / "MUSIC", files));
   ASSERT_EQ(files.size(), 2u);
   EXPECT_EQ(files[0].path, "earlier");
-  EXPECT_EQ(files[1].path, temp.path() / "MUSIC/a.mp3");
+  EXPECT_EQ(files[1].path, (temp.path() / "MUSIC/a.mp3").string());
 }
 
 TEST(CollectMusicFiles, LinksAndHiddenFilesAreSongsAndNeverFollowed) {
@@ -311,7 +311,7 @@ TEST(CollectMusicFiles, LinksAndHiddenFilesAreSongsAndNeverFollowed) {
   ASSERT_TRUE(collect_music_files(temp.path() / "MUSIC", files));
   std::set<std::string> names;
   for (const MusicFile& file : files) {
-    names.insert(file.path.filename().string());
+    names.insert(fs::path(file.path).filename().string());
   }
   EXPECT_EQ(names, (std::set<std::string>{".DS_Store", "Thumbs.db", "folder-link", "file-link.mp3",
                                           "broken-link.mp3"}));
@@ -350,7 +350,7 @@ TEST(CollectMusicFiles, LastWriteTimeIsTheEntrysOwnIn100NanosecondsSince1601) {
   ASSERT_TRUE(collect_music_files(temp.path() / "MUSIC", files));
   std::map<std::string, FileTime> times;
   for (const MusicFile& file : files) {
-    times[file.path.filename().string()] = file.modified;
+    times[fs::path(file.path).filename().string()] = file.modified;
   }
   for (std::size_t i = 0; i < cases.size(); ++i) {
     EXPECT_EQ(times["song" + std::to_string(i)], cases[i].expected) << cases[i].name;
@@ -445,9 +445,9 @@ TEST(CollectMusicFiles, DeepNestingCostsNeitherStackNorOpenListings) {
   }
   ASSERT_TRUE(walk.result) << walk.result.error().text;
   ASSERT_EQ(walk.files.size(), 2u);
-  EXPECT_EQ(walk.files[0].path.filename(), "top.mp3");
-  EXPECT_EQ(walk.files[1].path.filename(), "f");
-  EXPECT_EQ(walk.files[1].path.native().size(), music.native().size() + 2 * levels + 2);
+  EXPECT_EQ(walk.files[0].path, music.native() + "/top.mp3");
+  EXPECT_EQ(walk.files[1].path.size(), music.native().size() + 2 * levels + 2);
+  EXPECT_EQ(walk.files[1].path.substr(walk.files[1].path.size() - 4), "/d/f");
 }
 
 std::string count_message(std::size_t files, const std::string& songs) {
