@@ -58,7 +58,8 @@ gbench() {
   local program=$1 out=$2
   echo "== $program"
   "$build/bench/$program" --benchmark_repetitions="$repetitions" \
-    --benchmark_report_aggregates_only=true --benchmark_out="$results/$out" \
+    --benchmark_report_aggregates_only=true --benchmark_enable_random_interleaving=true \
+    --benchmark_out="$results/$out" \
     --benchmark_out_format=json || fail "$out" "$program failed"
 }
 gbench opening_bench opening.json

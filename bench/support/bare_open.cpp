@@ -15,27 +15,35 @@ namespace {
 
 constexpr std::int64_t kSecondsFrom1601To1970 = 11644473600;
 
+// A directory is known from the listing alone; every other entry is lstat'ed for its time.
 void walk(const std::string& folder, WalkedFiles& files) {
   DIR* dir = ::opendir(folder.c_str());
   if (dir == nullptr) {
     return;
   }
   std::vector<std::string> subfolders;
+  std::string path = folder + "/";
+  const std::size_t prefix = path.size();
   while (const dirent* entry = ::readdir(dir)) {
     const std::string_view name = entry->d_name;
     if (name == "." || name == "..") {
       continue;
     }
-    std::string path = folder + "/" + entry->d_name;
+    path.resize(prefix);
+    path.append(name);
+    if (entry->d_type == DT_DIR) {
+      subfolders.push_back(path);
+      continue;
+    }
     struct stat st {};
     if (::lstat(path.c_str(), &st) != 0) {
       continue;
     }
     if (S_ISDIR(st.st_mode)) {
-      subfolders.push_back(std::move(path));
+      subfolders.push_back(path);
     } else {
       files.emplace_back(
-          std::move(path),
+          path,
           (static_cast<std::int64_t>(st.st_mtim.tv_sec) + kSecondsFrom1601To1970) * 10'000'000 +
               st.st_mtim.tv_nsec / 100);
     }
