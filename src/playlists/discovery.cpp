@@ -1,7 +1,6 @@
 #include "playlists/discovery.hpp"
 
 #include <dirent.h>
-#include <errno.h>
 #include <stdlib.h>
 
 #include <string>
@@ -38,12 +37,7 @@ void scan_mount_folder(const fs::path& mount_folder, std::vector<fs::path>& foun
   if (listing == nullptr) {
     return;
   }
-  for (;;) {
-    errno = 0;
-    const struct dirent* entry = readdir(listing);
-    if (entry == nullptr) {
-      break;
-    }
+  while (const struct dirent* entry = readdir(listing)) {
     if (is_dot_or_dot_dot(entry->d_name)) {
       continue;
     }
