@@ -35,6 +35,8 @@ ChildEnd run_child(Procedure procedure, const fs::path& root, const Plan* plan,
                    const std::string& chosen, long n) {
   const pid_t pid = fork();
   if (pid == 0) {
+    // A child that hangs is ended by the alarm and reported as neither killed nor finished.
+    alarm(30);
     bool ok = false;
     {
       FaultInjection injection(FaultPlan{kAllPoints, 0, n, FaultMode::Once, FaultAction::Kill});

@@ -8,7 +8,6 @@
 #include <fstream>
 #include <iostream>
 #include <map>
-#include <regex>
 #include <sstream>
 
 #include <fmt/format.h>
@@ -348,16 +347,26 @@ struct Call {
   std::string result;
 };
 
+// Lines look like "1234  openat(AT_FDCWD, \"/a\", O_RDONLY) = 3</a>"; signals and exits have no
+// "name(" and are skipped.
 std::vector<Call> parse_log(const std::string& log) {
-  static const std::regex line_form(R"(^\d+\s+(\w+)\((.*)\)\s+=\s+(.*)$)");
   std::vector<Call> calls;
   std::istringstream in(log);
   std::string line;
-  std::smatch match;
   while (std::getline(in, line)) {
-    if (std::regex_match(line, match, line_form)) {
-      calls.push_back({match[1], match[2], match[3]});
+    const auto start = line.find_first_not_of("0123456789 ");
+    const auto open = line.find('(', start);
+    const auto close = line.rfind(") = ");
+    if (start == std::string::npos || open == std::string::npos || close == std::string::npos ||
+        close < open) {
+      continue;
     }
+    const std::string name = line.substr(start, open - start);
+    if (name.empty() ||
+        name.find_first_not_of("abcdefghijklmnopqrstuvwxyz0123456789_") != std::string::npos) {
+      continue;
+    }
+    calls.push_back({name, line.substr(open + 1, close - open - 1), line.substr(close + 4)});
   }
   return calls;
 }
