@@ -18,38 +18,18 @@ bool is_folder(const std::filesystem::path& path) {
   return stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
 }
 
-// Creates the folder and every missing folder above it; an existing folder is success.
-// Errors come back unchanged, without a path.
-Status create_folder_chain(const std::filesystem::path& path) {
-  if (path.empty()) {
-    return {};
-  }
+// Creates root/PLAYLIST_BACKUPS; an existing folder is success. Folders above it are never
+// made: when the headphones are gone, their old mount point may be a folder of the computer's
+// own disk, and nothing may be written there. Errors come back unchanged, without a path.
+Status create_backups_folder(const std::filesystem::path& path) {
   if (mkdir(path.c_str(), 0777) == 0) {
     return {};
   }
-  const int first = errno;
-  if (first != ENOENT) {
-    if (is_folder(path)) {
-      return {};
-    }
-    return os_error(first);
-  }
-  const std::filesystem::path parent = path.parent_path();
-  if (parent == path) {
-    return os_error(first);
-  }
-  Status above = create_folder_chain(parent);
-  if (!above) {
-    return above;
-  }
-  if (mkdir(path.c_str(), 0777) == 0) {
+  const int error = errno;
+  if (error == EEXIST && is_folder(path)) {
     return {};
   }
-  const int second = errno;
-  if (is_folder(path)) {
-    return {};
-  }
-  return os_error(second);
+  return os_error(error);
 }
 
 // Makes root/PLAYLIST_BACKUPS/<stamp>, or <stamp>-1, <stamp>-2, ... when the name is taken.
@@ -107,7 +87,7 @@ Expected<std::string> make_backup(const std::filesystem::path& root,
     return stamp;
   }
   const std::filesystem::path backups = root / "PLAYLIST_BACKUPS";
-  if (Status made = create_folder_chain(backups); !made) {
+  if (Status made = create_backups_folder(backups); !made) {
     return std::move(made).error();
   }
   Expected<std::string> name = create_backup_folder(backups, *stamp);

@@ -69,8 +69,7 @@ TEST(ChangingFolders, CreatePlaylists) {
   }
 }
 
-// The headphones were unplugged after the plan was shown: the backups folder is made again
-// where they were, and listing SYSTEM then fails; nothing but that empty backup is written.
+// The headphones were unplugged after the plan was shown: nothing is made where they were.
 TEST(ChangingFolders, HeadphonesFolderRemovedBeforeCreate) {
   velmora::testing::TempDir dir;
   const fs::path root = dir.path() / "AQUA";
@@ -82,12 +81,8 @@ TEST(ChangingFolders, HeadphonesFolderRemovedBeforeCreate) {
   EXPECT_EQ(count_open_fds(), fds);
   ASSERT_FALSE(result);
   EXPECT_EQ(result.error().kind, ErrorKind::NotFound);
-  EXPECT_EQ(result.error().text,
-            (root / "SYSTEM").string() + ": No such file or directory (os error 2)");
-  EXPECT_EQ(entry_names(root), std::set<std::string>{"PLAYLIST_BACKUPS"});
-  const auto backups = entry_names(root / "PLAYLIST_BACKUPS");
-  ASSERT_EQ(backups.size(), 1u);
-  EXPECT_TRUE(entry_names(root / "PLAYLIST_BACKUPS" / *backups.begin()).empty());
+  EXPECT_EQ(result.error().text, "No such file or directory (os error 2)");
+  EXPECT_FALSE(fs::exists(root));
 }
 
 struct RestoreCase {

@@ -190,13 +190,15 @@ TEST_F(MakeBackup, MissingSystemFolderFailsAfterMakingTheEmptyBackup) {
   EXPECT_THAT(entries(backups / kNoonName), IsEmpty());
 }
 
-TEST_F(MakeBackup, UnpluggedHeadphonesFolderIsMadeAgainThenListingFails) {
+// Unplugged headphones leave their mount point behind, perhaps as a folder of the computer's
+// own disk: nothing is made there.
+TEST_F(MakeBackup, UnpluggedHeadphonesFolderIsNotMadeAgain) {
   fs::remove_all(root);
   const Expected<std::string> name = make_backup(root, kNoon);
   ASSERT_FALSE(name);
-  EXPECT_EQ(name.error().text, system.string() + ": No such file or directory (os error 2)");
-  EXPECT_THAT(entries(root), ElementsAre("PLAYLIST_BACKUPS"));
-  EXPECT_THAT(entries(backups / kNoonName), IsEmpty());
+  EXPECT_EQ(name.error().kind, ErrorKind::NotFound);
+  EXPECT_EQ(name.error().text, "No such file or directory (os error 2)");
+  EXPECT_FALSE(fs::exists(root));
 }
 
 TEST_F(MakeBackup, HeadphonesPathThatIsAFileFailsWithoutPath) {
