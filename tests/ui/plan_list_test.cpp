@@ -400,9 +400,10 @@ TEST_F(PlanListTest, ChoosingTheSelectedOrderChangesNothing) {
 }
 
 struct DropCase {
+  const char* name;
   std::size_t from_row;
   std::size_t target_row;
-  float fraction;  // of the target row's height from its top; outside 0..1 is the spacing
+  float fraction;  // of the target row's height from its top; below 0: the spacing above it
   std::vector<std::string> after;
   bool custom;
 };
@@ -416,8 +417,12 @@ TEST_P(PlanListDropTest, DroppingARowMovesItToTheGapUnderThePointer) {
   const std::vector<ImRect> places = rows("Rock");
   ASSERT_EQ(places.size(), 3u);
   const ImRect& target = places[c.target_row];
-  const float y = c.fraction == 0.5f ? (target.Min.y + target.Max.y) * 0.5f
-                                     : target.Min.y + c.fraction * target.GetHeight();
+  float y = target.Min.y + c.fraction * target.GetHeight();
+  if (c.fraction == 0.5f) {
+    y = (target.Min.y + target.Max.y) * 0.5f;  // the centre exactly as the gap rule computes it
+  } else if (c.fraction < 0.0f) {
+    y = (places[c.target_row - 1].Max.y + target.Min.y) * 0.5f;
+  }
   drag_to(places[c.from_row].GetCenter(), ImVec2(target.GetCenter().x, y));
   EXPECT_FALSE(line_heights().empty()) << "no insertion line while dragging";
   release();
@@ -432,13 +437,13 @@ TEST_P(PlanListDropTest, DroppingARowMovesItToTheGapUnderThePointer) {
 INSTANTIATE_TEST_SUITE_P(
     Gaps, PlanListDropTest,
     ::testing::Values(
-        DropCase{0, 2, 0.9f, {"b.mp3", "c.mp3", "a.mp3"}, true},    // below the last centre
-        DropCase{2, 0, 0.1f, {"c.mp3", "a.mp3", "b.mp3"}, true},    // above row 0's centre
-        DropCase{0, 2, -0.15f, {"b.mp3", "a.mp3", "c.mp3"}, true},  // spacing above row 2
-        DropCase{2, 1, 0.5f, {"a.mp3", "c.mp3", "b.mp3"}, true},    // exactly on row 1's centre
-        DropCase{1, 1, 0.4f, {"a.mp3", "b.mp3", "c.mp3"}, false},   // own place, from above
-        DropCase{1, 1, 0.6f, {"a.mp3", "b.mp3", "c.mp3"}, false}    // own place, from below
-        ));
+        DropCase{"BelowTheLastCentre", 0, 2, 0.9f, {"b.mp3", "c.mp3", "a.mp3"}, true},
+        DropCase{"AboveTheFirstCentre", 2, 0, 0.1f, {"c.mp3", "a.mp3", "b.mp3"}, true},
+        DropCase{"InTheSpacingAboveRow2", 0, 2, -1.0f, {"b.mp3", "a.mp3", "c.mp3"}, true},
+        DropCase{"ExactlyOnRow1Centre", 2, 1, 0.5f, {"a.mp3", "c.mp3", "b.mp3"}, true},
+        DropCase{"OwnPlaceFromAbove", 1, 1, 0.4f, {"a.mp3", "b.mp3", "c.mp3"}, false},
+        DropCase{"OwnPlaceFromBelow", 1, 1, 0.6f, {"a.mp3", "b.mp3", "c.mp3"}, false}),
+    [](const ::testing::TestParamInfo<DropCase>& info) { return std::string(info.param.name); });
 
 TEST_F(PlanListTest, InsertionLineFollowsTheGap) {
   playlists_ = {make_playlist("Rock", {"a.mp3", "b.mp3", "c.mp3"})};
