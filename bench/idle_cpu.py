@@ -114,6 +114,7 @@ def measure(program, device, seconds):
             if now - last > 2_000_000:
                 last, quiet_since = now, time.monotonic()
         report["startup_cpu_s"] = round(cpu_seconds(pid), 3)
+        report["startup_run_time_s"] = round(run_time_ns(pid) / 1e9, 4)
         cpu_before, run_before = cpu_seconds(pid), run_time_ns(pid)
         time.sleep(seconds)
         report["idle_cpu_s"] = round(cpu_seconds(pid) - cpu_before, 3)
