@@ -85,13 +85,14 @@ std::optional<std::filesystem::path> bench_device(std::size_t songs, std::size_t
     return std::nullopt;
   }
   std::filesystem::rename(partial, device, ec);
-  if (ec && std::filesystem::is_directory(device)) {
-    // Another run finished the same device first.
-    std::filesystem::remove_all(partial, ec);
-    return device;
-  }
   if (ec) {
-    std::fprintf(stderr, "%s: %s\n", device.c_str(), ec.message().c_str());
+    const std::string why = ec.message();
+    if (std::filesystem::is_directory(device, ec)) {
+      // Another run finished the same device first.
+      std::filesystem::remove_all(partial, ec);
+      return device;
+    }
+    std::fprintf(stderr, "%s: %s\n", device.c_str(), why.c_str());
     return std::nullopt;
   }
   return device;
