@@ -4,9 +4,10 @@ that Velmora is built with.
 
     python3 scripts/generate_notices.py [path/to/velmora]
 
-Given a built executable, the shared libraries come from its ldd listing (each mapped to its
-Debian package with dpkg -S), plus the components that are compiled in and so never show up
-there. Without one, the program's direct dependencies are used. The full texts of the common
+Given a built executable, the components are the libraries it names itself (its NEEDED
+entries, found through ldd and mapped to their Debian packages with dpkg -S), the parts of the
+GTK stack that it loads through GTK, and the components compiled into it, which no listing
+shows. Without one, the program's known direct dependencies are used. The full texts of the common
 licences that the notices refer to are added once at the end, so the file stands on its own.
 """
 
@@ -46,6 +47,8 @@ COMPONENT_NAMES = {
     "libfontconfig1": "Fontconfig",
     "libfreetype6": "FreeType",
     "fonts-dejavu-core": "DejaVu fonts",
+    "libopengl0": "libglvnd (OpenGL dispatch)",
+    "libglvnd0": "libglvnd (OpenGL dispatch)",
 }
 
 # What the program links directly, and the font it ships with.
@@ -53,7 +56,14 @@ DIRECT_DEPENDENCIES = [
     "libimgui-dev", "libstb0", "libglfw3", "libgtk-3-0", "libglib2.0-0", "libpango-1.0-0",
     "libcairo2", "libharfbuzz0b", "libgdk-pixbuf-2.0-0", "libatk1.0-0", "libfribidi0",
     "libpixman-1-0", "libpng16-16", "zlib1g", "libfmt9", "libfontconfig1", "libfreetype6",
-    "fonts-dejavu-core",
+    "libopengl0", "fonts-dejavu-core",
+]
+
+# Loaded through GTK rather than named by the program; listed when the executable loads them.
+GTK_STACK = [
+    "libpango-1.0-0", "libpangocairo-1.0-0", "libpangoft2-1.0-0", "libcairo2",
+    "libcairo-gobject2", "libharfbuzz0b", "libgdk-pixbuf-2.0-0", "libatk1.0-0", "libfribidi0",
+    "libpixman-1-0", "libfreetype6", "zlib1g",
 ]
 
 # Compiled into the executable, so ldd cannot see them.
@@ -82,15 +92,24 @@ def package_of(library):
 
 
 def linked_packages(executable):
-    packages = []
+    needed = set(re.findall(r"\(NEEDED\).*\[(.+)\]", run(["readelf", "-d", executable])))
+    named = []
+    loaded = set()
     for line in run(["ldd", executable]).splitlines():
-        match = re.search(r"=>\s+(/\S+)", line)
+        match = re.match(r"\s*(\S+)\s+=>\s+(/\S+)", line)
         if not match:
             continue
-        package = package_of(match.group(1))
-        if package and package not in SYSTEM_RUNTIME and package not in packages:
+        package = package_of(match.group(2))
+        if not package or package in SYSTEM_RUNTIME:
+            continue
+        loaded.add(package)
+        if match.group(1) in needed and package not in named:
+            named.append(package)
+    packages = list(BUILT_IN)
+    for package in named + [p for p in GTK_STACK if p in loaded]:
+        if package not in packages:
             packages.append(package)
-    return BUILT_IN + [p for p in packages if p not in BUILT_IN]
+    return packages
 
 
 def read(path):
@@ -141,7 +160,8 @@ def main(argv):
                "unchanged. The full texts of the common licences those notices refer to\n"
                "follow at the end.\n\n")
     for names, package_names, text in sections:
-        out.append(rule(f"{', '.join(names)} (Debian package {', '.join(package_names)})"))
+        noun = "package" if len(package_names) == 1 else "packages"
+        out.append(rule(f"{', '.join(names)} (Debian {noun} {', '.join(package_names)})"))
         out.append(text)
         out.append("\n")
     for path in referenced:
