@@ -26,7 +26,7 @@ Status create_backups_folder(const std::filesystem::path& path) {
     return {};
   }
   const int error = errno;
-  if (error == EEXIST && is_folder(path)) {
+  if (is_folder(path)) {
     return {};
   }
   return os_error(error);

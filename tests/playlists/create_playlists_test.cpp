@@ -250,15 +250,14 @@ TEST_F(CreatePlaylists, ReadOnlySystemFolderFailsAtTheFirstPlaylistFile) {
   EXPECT_EQ(system_file("PL.TXT"), "old table");
 }
 
-TEST_F(CreatePlaylists, HeadphonesRemovedSinceOpeningFailsAtTheSystemListing) {
+TEST_F(CreatePlaylists, HeadphonesRemovedSinceOpeningFailsAndMakesNothing) {
   const Plan plan = plan_of("1", {playlist(1, "00000001", "Rock", {"a"})});
   fs::remove_all(root);
   const Expected<std::string> result = create_playlists(root, plan);
   ASSERT_FALSE(result);
   EXPECT_EQ(result.error().kind, ErrorKind::NotFound);
-  EXPECT_EQ(result.error().text, system.string() + ": No such file or directory (os error 2)");
-  EXPECT_FALSE(fs::exists(system));
-  EXPECT_THAT(entries(root), ElementsAre("PLAYLIST_BACKUPS"));
+  EXPECT_EQ(result.error().text, "No such file or directory (os error 2)");
+  EXPECT_FALSE(fs::exists(root));
 }
 
 }  // namespace
