@@ -1,5 +1,6 @@
 #include "ui/plan_list.hpp"
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <span>
@@ -223,6 +224,17 @@ bool section_header_ui(ImGuiID id, const std::string& title) {
   return open;
 }
 
+// A closed section whose header row lies outside the clip rectangle draws nothing, so its
+// title need not be formatted or measured.
+bool is_closed_header_out_of_view(ImGuiWindow& window, ImGuiID id) {
+  const bool open_pending = (GImGui->NextItemData.Flags & ImGuiNextItemDataFlags_HasOpen) != 0;
+  if (open_pending || window.DC.StateStorage->GetInt(id, 0) != 0) {
+    return false;
+  }
+  const float width = std::max(ImGui::GetContentRegionAvail().x, 1.0f);
+  return !ImGui::IsRectVisible(ImVec2(width, ImGui::GetFrameHeight()));
+}
+
 }  // namespace
 
 std::string_view sort_order_label(SortOrder order) {
@@ -265,8 +277,20 @@ void playlist_plans_ui(std::vector<PlaylistPlan>& playlists) {
     // their open state.
     ImGui::PushOverrideID(
         ImHashData(playlist.folder.data(), playlist.folder.size(), window->IDStack.back()));
+    const ImGuiID section_id = window->GetID("section");
+    if (is_closed_header_out_of_view(*window, section_id)) {
+      // Long plans hold thousands of sections: one scrolled out of view only takes its place.
+      const ImVec2 size(ImGui::GetContentRegionAvail().x, ImGui::GetFrameHeight());
+      const ImVec2 at = window->DC.CursorPos;
+      const ImRect place(at, ImVec2(at.x + size.x, at.y + size.y));
+      ImGui::ItemSize(size, ImGui::GetStyle().FramePadding.y);
+      ImGui::ItemAdd(place, section_id);
+      observe(playlist.folder, PlanListItem::SectionHeader, 0);
+      ImGui::PopID();
+      continue;
+    }
     const std::string title = fmt::format("{} ({} songs)", playlist.folder, playlist.songs.size());
-    const bool open = section_header_ui(window->GetID("section"), title);
+    const bool open = section_header_ui(section_id, title);
     observe(playlist.folder, PlanListItem::SectionHeader, 0);
     if (open) {
       playlist_body_ui(playlist);
