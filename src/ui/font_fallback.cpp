@@ -38,7 +38,8 @@ bool atlas_can_read(FcPattern* font) {
 
 }  // namespace
 
-std::vector<FallbackFont> find_fallback_fonts(const std::vector<ImWchar>& characters) {
+std::vector<FallbackFont> find_fallback_fonts(const std::vector<ImWchar>& characters,
+                                              const char* own_family, const char* generic_family) {
   std::vector<FallbackFont> fonts;
   if (characters.empty() || FcInit() != FcTrue) {
     return fonts;
@@ -48,8 +49,9 @@ std::vector<FallbackFont> find_fallback_fonts(const std::vector<ImWchar>& charac
     FcCharSetAddChar(wanted.get(), c);
   }
   std::unique_ptr<FcPattern, PatternDeleter> pattern(FcPatternCreate());
-  FcPatternAddString(pattern.get(), FC_FAMILY, reinterpret_cast<const FcChar8*>("DejaVu Sans"));
-  FcPatternAddString(pattern.get(), FC_FAMILY, reinterpret_cast<const FcChar8*>("sans-serif"));
+  const std::string_view own(own_family);
+  FcPatternAddString(pattern.get(), FC_FAMILY, reinterpret_cast<const FcChar8*>(own_family));
+  FcPatternAddString(pattern.get(), FC_FAMILY, reinterpret_cast<const FcChar8*>(generic_family));
   FcPatternAddCharSet(pattern.get(), FC_CHARSET, wanted.get());
   FcPatternAddBool(pattern.get(), FC_SCALABLE, FcTrue);
   FcConfigSubstitute(nullptr, pattern.get(), FcMatchPattern);
@@ -69,16 +71,16 @@ std::vector<FallbackFont> find_fallback_fonts(const std::vector<ImWchar>& charac
     if (FcPatternGetCharSet(font, FC_CHARSET, 0, &coverage) != FcResultMatch) {
       continue;
     }
-    // The program carries its own DejaVu Sans, which comes first in the atlas anyway.
-    const bool is_dejavu = pattern_string(font, FC_FAMILY) == "DejaVu Sans";
+    // The program carries its own copy, which comes first in the atlas anyway.
+    const bool is_own = pattern_string(font, FC_FAMILY) == own;
     const std::string_view file = pattern_string(font, FC_FILE);
-    const bool usable = !is_dejavu && !file.empty() && atlas_can_read(font);
+    const bool usable = !is_own && !file.empty() && atlas_can_read(font);
     FallbackFont fallback;
     for (std::size_t k = 0; k < characters.size(); ++k) {
       if (placed[k] || !FcCharSetHasChar(coverage, characters[k])) {
         continue;
       }
-      if (is_dejavu || usable) {
+      if (is_own || usable) {
         placed[k] = true;
       }
       if (usable) {

@@ -4,6 +4,7 @@
 
 #include <imgui.h>
 
+#include "ui/license_text.hpp"
 #include "ui/text_styles.hpp"
 
 namespace velmora {
@@ -53,6 +54,8 @@ void footer_row_ui(bool& show_about) {
   }
   if (ImGui::SmallButton(kAboutButtonText)) {
     show_about = true;
+    // The notices name people in many scripts; their glyphs are only needed from now on.
+    want_glyphs(third_party_notices_text(), GlyphUse::Monospace);
   }
 }
 

@@ -23,7 +23,7 @@ namespace {
 
 // What the program's own texts need, and what names on the headphones most often hold.
 // DejaVu Sans draws all of these; anything else is asked for when a text holds it.
-constexpr ImWchar kBodyRanges[] = {
+constexpr ImWchar kNameRanges[] = {
     0x0020, 0x00FF,  // Basic Latin, Latin-1 Supplement
     0x0100, 0x024F,  // Latin Extended-A and -B
     0x0370, 0x03FF,  // Greek
@@ -33,8 +33,17 @@ constexpr ImWchar kBodyRanges[] = {
     0xFFFD, 0xFFFD,  // drawn for undecodable names and characters past U+FFFF
     0,
 };
-constexpr ImWchar kSmallRanges[] = {
+// The small and heading styles only show the program's own texts.
+constexpr ImWchar kOwnTextRanges[] = {
     0x0020, 0x00FF, 0x0100, 0x017F, 0x2000, 0x206F, 0xFFFD, 0xFFFD, 0,
+};
+// The notices name people and projects in many scripts; DejaVu Sans Mono has these.
+constexpr ImWchar kMonospaceRanges[] = {
+    0x0020, 0x00FF, 0x0100, 0x02AF,  // Latin-1, Latin Extended-A and -B, IPA
+    0x0370, 0x03FF, 0x0400, 0x04FF,  // Greek, Cyrillic
+    0x0600, 0x06FF, 0x10A0, 0x10FF,  // Arabic, Georgian
+    0x1E00, 0x1EFF, 0x2000, 0x206F,  // Latin Extended Additional, General Punctuation
+    0xFFFD, 0xFFFD, 0,
 };
 
 constexpr ImWchar kNoRanges[] = {0};
@@ -44,15 +53,28 @@ struct EmbeddedFont {
   const unsigned char* end;
 };
 
+// Characters beyond a font's built-in ranges that texts asked for, and the system fonts that
+// draw the ones DejaVu lacks. The atlas keeps pointers to the ranges until it is rebuilt.
+struct GlyphGroup {
+  GlyphGroup(const ImWchar* base_ranges, const char* own, const char* generic)
+      : base(base_ranges), family(own), generic_family(generic) {}
+  const ImWchar* base;
+  const char* family;
+  const char* generic_family;
+  stbtt_fontinfo own_font{};  // the embedded font, for what it can draw itself
+  bool own_font_ready = false;
+  std::set<ImWchar> asked;
+  std::vector<ImWchar> ranges;
+  std::vector<FallbackFont> fallbacks;
+  std::vector<std::vector<ImWchar>> fallback_ranges;
+};
+
 struct FontState {
   float scale = 1.0f;
   TextStyles styles;
-  std::set<ImWchar> asked;  // characters beyond kBodyRanges that some text held
+  GlyphGroup names{kNameRanges, "DejaVu Sans", "sans-serif"};  // body and strong text
+  GlyphGroup monospace{kMonospaceRanges, "DejaVu Sans Mono", "monospace"};
   bool pending = false;
-  // The atlas keeps pointers to these until it is built again.
-  std::vector<ImWchar> body_ranges;
-  std::vector<FallbackFont> fallbacks;
-  std::vector<std::vector<ImWchar>> fallback_ranges;
   std::map<std::filesystem::path, std::string> font_files;  // kept so rebuilds need no reads
 };
 
@@ -107,26 +129,27 @@ float line_height_per_em(const unsigned char* data, int face_index) {
   return stbtt_ScaleForMappingEmToPixels(&info, 1.0f) / stbtt_ScaleForPixelHeight(&info, 1.0f);
 }
 
-void merge_fallbacks(float size) {
-  const float em = size * state.scale / line_height_per_em(velmora_font_sans, 0);
-  for (std::size_t i = 0; i < state.fallbacks.size(); ++i) {
-    const auto found = state.font_files.find(state.fallbacks[i].file);
+// Adds the group's fallback fonts into the font added just before.
+void merge_fallbacks(const GlyphGroup& group, const EmbeddedFont& own, float size) {
+  const float em = size * state.scale / line_height_per_em(own.begin, 0);
+  for (std::size_t i = 0; i < group.fallbacks.size(); ++i) {
+    const auto found = state.font_files.find(group.fallbacks[i].file);
     if (found == state.font_files.end()) {
       continue;
     }
     ImFontConfig config;
     config.FontDataOwnedByAtlas = false;
     config.MergeMode = true;
-    config.FontNo = state.fallbacks[i].face_index;
+    config.FontNo = group.fallbacks[i].face_index;
     std::string& bytes = found->second;
-    const auto* data = reinterpret_cast<const unsigned char*>(bytes.data());
-    const float ratio = line_height_per_em(data, config.FontNo);
+    const float ratio =
+        line_height_per_em(reinterpret_cast<const unsigned char*>(bytes.data()), config.FontNo);
     if (ratio <= 0.0f) {
       continue;  // not a font the atlas builder can read
     }
     ImGui::GetIO().Fonts->AddFontFromMemoryTTF(bytes.data(), static_cast<int>(bytes.size()),
                                                em * ratio, &config,
-                                               state.fallback_ranges[i].data());
+                                               group.fallback_ranges[i].data());
   }
 }
 
@@ -134,21 +157,48 @@ void add_fonts(bool with_fallbacks) {
   const EmbeddedFont sans{velmora_font_sans, velmora_font_sans_end};
   const EmbeddedFont bold{velmora_font_sans_bold, velmora_font_sans_bold_end};
   const EmbeddedFont mono{velmora_font_mono, velmora_font_mono_end};
+  const auto add = [&](const EmbeddedFont& font, float size, const GlyphGroup& group) {
+    ImFont* added = add_embedded(font, size, group.ranges.data());
+    if (with_fallbacks) {
+      merge_fallbacks(group, font, size);
+    }
+    return added;
+  };
   ImGuiIO& io = ImGui::GetIO();
   io.Fonts->Clear();
   TextStyles& styles = state.styles;
-  styles.body = add_embedded(sans, kBodyTextSize, state.body_ranges.data());
-  if (with_fallbacks) {
-    merge_fallbacks(kBodyTextSize);
-  }
-  styles.small = add_embedded(sans, kSmallTextSize, kSmallRanges);
-  styles.heading = add_embedded(sans, kHeadingTextSize, kSmallRanges);
-  styles.strong = add_embedded(bold, kBodyTextSize, state.body_ranges.data());
-  if (with_fallbacks) {
-    merge_fallbacks(kBodyTextSize);
-  }
-  styles.mono = add_embedded(mono, kMonospaceTextSize, kSmallRanges);
+  styles.body = add(sans, kBodyTextSize, state.names);
+  styles.small = add_embedded(sans, kSmallTextSize, kOwnTextRanges);
+  styles.heading = add_embedded(sans, kHeadingTextSize, kOwnTextRanges);
+  styles.strong = add(bold, kBodyTextSize, state.names);
+  styles.mono = add(mono, kMonospaceTextSize, state.monospace);
   io.FontDefault = styles.body;
+}
+
+void prepare(GlyphGroup& group) {
+  const std::vector<ImWchar> asked(group.asked.begin(), group.asked.end());
+  group.ranges = ranges_with(group.base, asked);
+  group.fallbacks = find_fallback_fonts(asked, group.family, group.generic_family);
+  group.fallback_ranges.clear();
+  for (const FallbackFont& font : group.fallbacks) {
+    group.fallback_ranges.push_back(ranges_with(kNoRanges, font.characters));
+    if (!state.font_files.contains(font.file)) {
+      if (auto bytes = read_file(font.file)) {
+        state.font_files.emplace(font.file, std::move(bytes.value()));
+      }
+    }
+  }
+}
+
+void read_own_font(GlyphGroup& group, const unsigned char* data) {
+  group.own_font_ready = stbtt_InitFont(&group.own_font, data, 0) != 0;
+}
+
+// The built-in ranges are already in the atlas, but only where the embedded font has the
+// character; any other character is asked for, so a system font can fill in.
+bool already_drawn(const GlyphGroup& group, unsigned int c) {
+  return in_ranges(group.base, c) && group.own_font_ready &&
+         stbtt_FindGlyphIndex(&group.own_font, static_cast<int>(c)) != 0;
 }
 
 }  // namespace
@@ -156,7 +206,10 @@ void add_fonts(bool with_fallbacks) {
 void setup_text_styles(float scale) {
   state = FontState{};
   state.scale = scale;
-  state.body_ranges = ranges_with(kBodyRanges, {});
+  read_own_font(state.names, velmora_font_sans);
+  read_own_font(state.monospace, velmora_font_mono);
+  prepare(state.names);
+  prepare(state.monospace);
   add_fonts(false);
 }
 
@@ -168,7 +221,8 @@ float ui_scale() {
   return state.scale;
 }
 
-void want_glyphs(std::string_view utf8) {
+void want_glyphs(std::string_view utf8, GlyphUse use) {
+  GlyphGroup& group = use == GlyphUse::Monospace ? state.monospace : state.names;
   const char* p = utf8.data();
   const char* const end = p + utf8.size();
   while (p < end) {
@@ -179,10 +233,10 @@ void want_glyphs(std::string_view utf8) {
     unsigned int c = 0;
     p += ImTextCharFromUtf8(&c, p, end);
     // Characters past U+FFFF already come out as U+FFFD in this build of the toolkit.
-    if (c > 0xFFFF || in_ranges(kBodyRanges, c)) {
+    if (c > 0xFFFF || already_drawn(group, c)) {
       continue;
     }
-    if (state.asked.insert(static_cast<ImWchar>(c)).second) {
+    if (group.asked.insert(static_cast<ImWchar>(c)).second) {
       state.pending = true;
     }
   }
@@ -194,18 +248,8 @@ bool fonts_need_rebuild() {
 
 void rebuild_fonts() {
   state.pending = false;
-  const std::vector<ImWchar> asked(state.asked.begin(), state.asked.end());
-  state.body_ranges = ranges_with(kBodyRanges, asked);
-  state.fallbacks = find_fallback_fonts(asked);
-  state.fallback_ranges.clear();
-  for (const FallbackFont& font : state.fallbacks) {
-    state.fallback_ranges.push_back(ranges_with(kNoRanges, font.characters));
-    if (!state.font_files.contains(font.file)) {
-      if (auto bytes = read_file(font.file)) {
-        state.font_files.emplace(font.file, std::move(bytes.value()));
-      }
-    }
-  }
+  prepare(state.names);
+  prepare(state.monospace);
   add_fonts(true);
   // A system font that the atlas builder cannot read must not cost the window its text.
   if (!ImGui::GetIO().Fonts->Build()) {

@@ -33,9 +33,13 @@ const TextStyles& text_styles();
 // give pixels.
 float ui_scale();
 
+// Which fonts a text is drawn in: names from the headphones in body and strong text, the
+// About window's notices in monospace.
+enum class GlyphUse { Names, Monospace };
+
 // Notes the characters of a text that the atlas was not built with, so the next rebuild
 // adds them. Cheap for ASCII; safe to call before the atlas is built.
-void want_glyphs(std::string_view utf8);
+void want_glyphs(std::string_view utf8, GlyphUse use = GlyphUse::Names);
 
 // Whether want_glyphs noted characters that are not in the atlas yet.
 bool fonts_need_rebuild();

@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -16,6 +17,7 @@
 #include "ui/footer_panel.hpp"
 #include "ui/frame.hpp"
 #include "ui/headphones_row.hpp"
+#include "ui/license_text.hpp"
 
 namespace velmora {
 namespace {
@@ -90,6 +92,30 @@ TEST(TextStyles, RebuildAddsMissingCharactersFromASystemFontAtDejaVusSize) {
   EXPECT_FALSE(fonts_need_rebuild());
 }
 
+TEST(TextStyles, MonospaceDrawsEveryCharacterOfTheNoticesOnceTheAboutWindowOpens) {
+  ImGuiHarness harness;
+  App app;
+  harness.settle([&] { update(app); });
+  const auto button = harness.find_item(
+      ImGuiHarness::window(kFooterPanelName)->GetID(kAboutButtonText), [&] { update(app); });
+  ASSERT_TRUE(button);
+  harness.click(button->GetCenter(), [&] { update(app); });
+  harness.settle([&] { update(app); });
+  ASSERT_TRUE(app.show_about);
+
+  const std::string_view notices = third_party_notices_text();
+  std::set<unsigned int> missing;
+  for (const char* p = notices.data(); p < notices.data() + notices.size();) {
+    unsigned int c = 0;
+    p += ImTextCharFromUtf8(&c, p, notices.data() + notices.size());
+    if (c >= 0x20 && text_styles().mono->FindGlyphNoFallback(static_cast<ImWchar>(c)) == nullptr) {
+      missing.insert(c);
+    }
+  }
+  EXPECT_TRUE(missing.empty()) << missing.size() << " missing, the first U+" << std::hex
+                               << *missing.begin();
+}
+
 TEST(FontFallback, FindsSystemFontsOnlyForWhatDejaVuLacks) {
   const auto cjk = find_fallback_fonts({kNight});
   ASSERT_EQ(cjk.size(), 1u);
@@ -97,6 +123,8 @@ TEST(FontFallback, FindsSystemFontsOnlyForWhatDejaVuLacks) {
   EXPECT_TRUE(fs::is_regular_file(cjk[0].file)) << cjk[0].file;
   EXPECT_TRUE(find_fallback_fonts({0x0416}).empty());  // Cyrillic: DejaVu has it
   EXPECT_TRUE(find_fallback_fonts({}).empty());
+  // Georgian: DejaVu Sans Mono has it too.
+  EXPECT_TRUE(find_fallback_fonts({0x10D0}, "DejaVu Sans Mono", "monospace").empty());
 }
 
 class WorkingFolder {
