@@ -9,6 +9,8 @@ namespace velmora {
 void setup_window_look(float scale) {
   ImGui::StyleColorsDark();
   ImGuiStyle& style = ImGui::GetStyle();
+  // The About window floats over the panels; see-through it would mix their texts.
+  style.Colors[ImGuiCol_WindowBg].w = 1.0f;
   style.FrameRounding = 3.0f;
   style.GrabRounding = 3.0f;
   style.PopupRounding = 3.0f;

@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <optional>
+#include <ostream>
 #include <string>
 #include <variant>
 #include <vector>
@@ -141,6 +142,7 @@ struct StartCase {
   std::vector<fs::path> drives;
   std::size_t candidates;
   std::optional<const char*> opened;
+  friend void PrintTo(const StartCase& c, std::ostream* os) { *os << c.name; }
 };
 
 class StartStates : public FrameTest, public ::testing::WithParamInterface<StartCase> {};
@@ -249,6 +251,7 @@ struct RestoreCase {
   bool change_index_after_backup;
   const char* before_name;
   const char* after_name;
+  friend void PrintTo(const RestoreCase& c, std::ostream* os) { *os << c.name; }
 };
 
 class RestoreTexts : public FrameTest, public ::testing::WithParamInterface<RestoreCase> {};
@@ -349,6 +352,7 @@ struct BrowseCase {
   std::optional<const char*> picked;  // in the temp folder; nothing: the dialog was cancelled
   std::optional<const char*> opened;  // in the temp folder; nothing: H:\ stays open
   StatusAfter status;
+  friend void PrintTo(const BrowseCase& c, std::ostream* os) { *os << c.name; }
 };
 
 class BrowseResults : public FrameTest, public ::testing::WithParamInterface<BrowseCase> {};

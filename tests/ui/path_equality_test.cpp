@@ -1,5 +1,7 @@
 #include "ui/path_equality.hpp"
 
+#include <ostream>
+
 #include <gtest/gtest.h>
 
 namespace velmora {
@@ -9,6 +11,7 @@ struct PathCase {
   const char* a;
   const char* b;
   bool same;
+  friend void PrintTo(const PathCase& c, std::ostream* os) { *os << c.a << " vs " << c.b; }
 };
 
 class PathEquality : public ::testing::TestWithParam<PathCase> {};

@@ -3,6 +3,7 @@
 #include <png.h>
 
 #include <cstdint>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -46,6 +47,7 @@ TEST(DecodePng, ConvertsOtherColourTypesToRgba) {
 struct BrokenCase {
   const char* name;
   std::vector<std::uint8_t> bytes;
+  friend void PrintTo(const BrokenCase& c, std::ostream* os) { *os << c.name; }
 };
 
 class BrokenPng : public ::testing::TestWithParam<BrokenCase> {};

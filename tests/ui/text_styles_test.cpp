@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <ostream>
 #include <set>
 #include <string>
 #include <vector>
@@ -55,6 +56,7 @@ struct GlyphCase {
   const char* name;
   const char* text;
   bool rebuild;
+  friend void PrintTo(const GlyphCase& c, std::ostream* os) { *os << c.name; }
 };
 
 class WantGlyphs : public ::testing::TestWithParam<GlyphCase> {};
