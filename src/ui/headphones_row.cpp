@@ -91,12 +91,13 @@ void headphones_combo_ui(const std::vector<std::filesystem::path>& candidates,
     // By position: the same folder may be found twice.
     ImGui::PushID(static_cast<int>(i));
     const float text_width = ImGui::CalcTextSize(text.data(), text.data() + text.size()).x;
+    // Where the toolkit would put the entry's label; its rectangle also holds the spacing.
+    const ImVec2 text_pos = ImGui::GetCursorScreenPos();
     if (ImGui::Selectable("", selected, ImGuiSelectableFlags_SpanAvailWidth,
                           ImVec2(text_width, 0.0f))) {
       picked_folder = candidate;
     }
-    draw_unparsed_text(ImGui::GetWindowDrawList(), ImGui::GetItemRectMin(), ImGui::GetItemRectMax(),
-                       text);
+    draw_unparsed_text(ImGui::GetWindowDrawList(), text_pos, ImGui::GetItemRectMax(), text);
     ImGui::PopID();
   }
 }
