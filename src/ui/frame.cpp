@@ -40,7 +40,9 @@ void about_area(bool& show_about) {
   }
   ImGui::SetNextWindowSize(ImVec2(kAboutWidth * ui_scale(), kAboutHeight * ui_scale()),
                            ImGuiCond_FirstUseEver);
-  if (ImGui::Begin(kAboutWindowName, &show_about)) {
+  // The body brings its own scroll area.
+  if (ImGui::Begin(kAboutWindowName, &show_about,
+                   ImGuiWindowFlags_NoScrollbar | ImGuiWindowFlags_NoScrollWithMouse)) {
     about_window_ui();
   }
   ImGui::End();
