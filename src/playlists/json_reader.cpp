@@ -5,6 +5,7 @@
 #include <limits>
 #include <system_error>
 
+#include "playlists/hex_digit.hpp"
 #include "playlists/json_number_text.hpp"
 
 namespace velmora::json {
@@ -13,19 +14,6 @@ namespace {
 
 bool is_digit(int c) {
   return c >= '0' && c <= '9';
-}
-
-int hex_value(unsigned char c) {
-  if (c >= '0' && c <= '9') {
-    return c - '0';
-  }
-  if (c >= 'a' && c <= 'f') {
-    return c - 'a' + 10;
-  }
-  if (c >= 'A' && c <= 'F') {
-    return c - 'A' + 10;
-  }
-  return -1;
 }
 
 void append_utf8(std::string& out, std::uint32_t code_point) {
@@ -238,7 +226,7 @@ bool Reader::read_hex4(std::uint32_t& value) {
   }
   value = 0;
   for (int i = 0; i < 4; ++i) {
-    const int digit = hex_value(static_cast<unsigned char>(data_[pos_]));
+    const int digit = hex_digit_value(static_cast<unsigned char>(data_[pos_]));
     if (digit < 0) {
       return fail_at(pos_, kInvalidEscape);
     }

@@ -2,23 +2,9 @@
 
 #include <limits>
 
+#include "playlists/hex_digit.hpp"
+
 namespace velmora {
-namespace {
-
-int hex_digit_value(char c) {
-  if (c >= '0' && c <= '9') {
-    return c - '0';
-  }
-  if (c >= 'a' && c <= 'f') {
-    return c - 'a' + 10;
-  }
-  if (c >= 'A' && c <= 'F') {
-    return c - 'A' + 10;
-  }
-  return -1;
-}
-
-}  // namespace
 
 std::optional<std::uint64_t> parse_song_count(std::string_view text) {
   if (!text.empty() && text.front() == '+') {
@@ -30,7 +16,7 @@ std::optional<std::uint64_t> parse_song_count(std::string_view text) {
   constexpr std::uint64_t kLargestBeforeShift = std::numeric_limits<std::uint64_t>::max() >> 4;
   std::uint64_t value = 0;
   for (char c : text) {
-    const int digit = hex_digit_value(c);
+    const int digit = hex_digit_value(static_cast<unsigned char>(c));
     if (digit < 0 || value > kLargestBeforeShift) {
       return std::nullopt;
     }
