@@ -50,16 +50,44 @@ wait_for() {
   done
 }
 
-# Screenshots the window until two in a row are the same, then keeps the last as $2.
+# Screenshots the window until two in a row are the same, then keeps the last as $2. With a
+# third argument, an earlier screenshot, it first waits for the window to look different
+# from that one, so a step whose drawing has not begun yet is never taken as settled.
 screenshot_settled() {
-  local window=$1 out=$2 previous="" current
+  local window=$1 out=$2 before="" previous="" current
+  [ $# -ge 3 ] && before=$(md5sum <"$3")
   mkdir -p "$(dirname "$out")"
-  for _ in $(seq 50); do
+  for _ in $(seq 100); do
     import -window "$window" "$out"
     current=$(md5sum <"$out")
-    [ "$current" = "$previous" ] && return 0
-    previous=$current
+    if [ "$current" != "$before" ]; then
+      [ "$current" = "$previous" ] && return 0
+      previous=$current
+    fi
     sleep 0.2
   done
-  fail "the window never stopped changing"
+  fail "the window never settled into a new look ($out)"
+}
+
+# Starts the program in the current folder and waits for its window; sets program_pid and
+# window.
+start_velmora() {
+  # Under LeakSanitizer: Mesa's software driver is unloaded when the display closes, and the
+  # blocks it still points to from its own globals are then reported as leaks with no usable
+  # stack. The window code's own leaks are checked by the headless tests.
+  ASAN_OPTIONS="${ASAN_OPTIONS:-}:detect_leaks=0" "$VELMORA" >"$work/stdout.log" 2>"$work/stderr.log" &
+  program_pid=$!
+  window=$(timeout 30 xdotool search --sync --onlyvisible --classname '^velmora$' | head -n 1) ||
+    fail "no window appeared"
+}
+
+# Asks the window to close as a window manager would, and checks that the program then ends
+# with status 0 and wrote nothing to standard error.
+close_velmora() {
+  "$CLOSE_WINDOW" "$window" || fail "could not ask the window to close"
+  local status=0
+  wait "$program_pid" || status=$?
+  program_pid=""
+  [ "$status" -eq 0 ] || fail "exit status $status after closing"
+  [ ! -s "$work/stderr.log" ] || fail "wrote to standard error: $(cat "$work/stderr.log")"
 }
