@@ -4,6 +4,7 @@
 #include <bit>
 #include <cstdint>
 #include <cstring>
+#include <memory>
 #include <numeric>
 
 #include "playlists/unicode_lowercase.hpp"
@@ -177,19 +178,205 @@ inline Ordering compare_digit_runs(std::string_view a, std::string_view b) {
   return 0;
 }
 
+// A key is a string of bytes, one token after another, chosen so that comparing two keys byte
+// by byte gives natural_cmp's result:
+// - a digit run is kRunMarker, the run's length without leading zeros (as a count code), then
+//   those digits;
+// - any other character is the first character of its lowercase mapping in UTF-8, then for
+//   each further character of the mapping kFurther and that character in UTF-8.
+// UTF-8 keeps code point order under byte comparison and no character's bytes begin another's.
+// The marker is '0', and no character but a digit has a mapping that begins with a digit, so a
+// run facing a character is decided by the marker just as the digit itself would decide it.
+// Runs of equal length give tokens of equal size, so equal runs end together. kFurther is above
+// every byte that can begin a token, so a mapping that is the beginning of a longer one is less
+// whatever follows it, as natural_cmp has it (i before U+0130), and the end of a key is less
+// than anything.
+constexpr char kRunMarker = '0';
+constexpr auto kFurther = static_cast<char>(0xFF);
+
+char* write_utf8(char32_t c, char* out) {
+  if (c < 0x80) {
+    *out++ = static_cast<char>(c);
+  } else if (c < 0x800) {
+    *out++ = static_cast<char>(0xC0 | (c >> 6));
+    *out++ = static_cast<char>(0x80 | (c & 0x3F));
+  } else if (c < 0x10000) {
+    *out++ = static_cast<char>(0xE0 | (c >> 12));
+    *out++ = static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+    *out++ = static_cast<char>(0x80 | (c & 0x3F));
+  } else {
+    *out++ = static_cast<char>(0xF0 | (c >> 18));
+    *out++ = static_cast<char>(0x80 | ((c >> 12) & 0x3F));
+    *out++ = static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+    *out++ = static_cast<char>(0x80 | (c & 0x3F));
+  }
+  return out;
+}
+
+// A count below 0x80 is one byte; a larger one is 0x80 plus the number of its bytes, then the
+// bytes from the most significant. Larger counts take more bytes and so compare greater, and no
+// code begins another.
+char* write_count(std::size_t count, char* out) {
+  if (count < 0x80) {
+    *out++ = static_cast<char>(count);
+    return out;
+  }
+  int bytes = 0;
+  for (std::size_t rest = count; rest != 0; rest >>= 8) {
+    ++bytes;
+  }
+  *out++ = static_cast<char>(0x80 + bytes);
+  for (int shift = 8 * (bytes - 1); shift >= 0; shift -= 8) {
+    *out++ = static_cast<char>((count >> shift) & 0xFF);
+  }
+  return out;
+}
+
+// The most key bytes one byte of a name can give: a character of one byte (a stray byte read
+// as U+FFFD) whose mapping is three characters of four bytes each, with two kFurther.
+constexpr std::size_t kMostKeyBytesPerByte = 14;
+
+// Writes the token that begins at `position` (a digit run or one character), takes it from
+// the name and returns the end of what was written.
+inline char* write_token(std::string_view name, std::size_t& position, char* out) {
+  const auto byte = static_cast<unsigned char>(name[position]);
+  if (is_ascii_digit(static_cast<char>(byte))) {
+    while (position < name.size() && name[position] == '0') {
+      ++position;
+    }
+    const std::size_t first = position;
+    while (position < name.size() && is_ascii_digit(name[position])) {
+      ++position;
+    }
+    *out++ = kRunMarker;
+    out = write_count(position - first, out);
+    // Runs are short, so a plain loop beats a call to memcpy.
+    for (std::size_t i = first; i < position; ++i) {
+      *out++ = name[i];
+    }
+    return out;
+  }
+  if (byte < 0x80) {
+    ++position;
+    *out++ = static_cast<char>(ascii_lower(byte));
+    return out;
+  }
+  const LowercaseMapping mapping = lowercase_mapping(decode_utf8(name, position));
+  out = write_utf8(mapping.chars[0], out);
+  for (std::size_t i = 1; i < mapping.size; ++i) {
+    *out++ = kFurther;
+    out = write_utf8(mapping.chars[i], out);
+  }
+  return out;
+}
+
+// The bytes of the word that are ASCII digits or not ASCII, each marked by its top bit.
+inline std::uint64_t digit_or_wide_bytes(std::uint64_t bytes) {
+  constexpr std::uint64_t kHigh = 0x8080808080808080;
+  constexpr std::uint64_t kEach = 0x0101010101010101;
+  const std::uint64_t low_seven = bytes | kHigh;
+  const std::uint64_t from_zero = low_seven - kEach * '0';
+  const std::uint64_t past_nine = low_seven - kEach * ('9' + 1);
+  return ((from_zero & ~past_nine & ~bytes) | bytes) & kHigh;
+}
+
+// Writes the key of `name` at `out`, which has room for kMostKeyBytesPerByte bytes per byte of
+// the name, and returns its end. Stretches of ASCII other than digits, most of most names, are
+// only made small, so they go eight bytes at a time.
+char* write_key(std::string_view name, char* out) {
+  std::size_t position = 0;
+  while (position < name.size()) {
+    if (std::endian::native == std::endian::little &&
+        name.size() - position >= sizeof(std::uint64_t)) {
+      std::uint64_t bytes = 0;
+      std::memcpy(&bytes, name.data() + position, sizeof bytes);
+      // Eight bytes of room are there: at least eight bytes of the name are left.
+      const std::uint64_t lowered = ascii_lower_word(bytes);
+      std::memcpy(out, &lowered, sizeof lowered);
+      const std::uint64_t special = digit_or_wide_bytes(bytes);
+      if (special == 0) {
+        position += sizeof bytes;
+        out += sizeof bytes;
+        continue;
+      }
+      const auto plain = static_cast<std::size_t>(std::countr_zero(special)) / 8;
+      position += plain;
+      out += plain;
+    }
+    out = write_token(name, position, out);
+  }
+  return out;
+}
+
 std::vector<std::size_t> walk_order(std::size_t count) {
   std::vector<std::size_t> order(count);
   std::iota(order.begin(), order.end(), std::size_t{0});
   return order;
 }
 
-// The comparator is a template argument so that the sort calls it directly; this runs for
+// The comparison is a template argument so that the sort calls it directly; this runs for
 // every open playlist on every frame.
-template <Ordering (*compare)(const std::vector<Song>&, std::size_t, std::size_t)>
-std::vector<std::size_t> sorted_walk_order(const std::vector<Song>& songs) {
-  std::vector<std::size_t> order = walk_order(songs.size());
-  std::stable_sort(order.begin(), order.end(),
-                   [&songs](std::size_t x, std::size_t y) { return compare(songs, x, y) < 0; });
+template <typename Less>
+std::vector<std::size_t> sorted_walk_order(std::size_t count, Less less) {
+  std::vector<std::size_t> order = walk_order(count);
+  std::stable_sort(order.begin(), order.end(), less);
+  return order;
+}
+
+struct TimedSong {
+  FileTime modified;
+  std::size_t position;
+};
+
+// Sorts by time alone first, the times copied next to the positions so that the sort reads
+// them in place. Songs of equal times then stand together in walk order, and only they need
+// their names compared, so only they get keys: many devices keep times to the second or
+// coarser, while on others hardly two songs share a time.
+template <typename Earlier>
+std::vector<std::size_t> date_order(const std::vector<Song>& songs, Earlier earlier) {
+  std::vector<TimedSong> timed(songs.size());
+  for (std::size_t i = 0; i < songs.size(); ++i) {
+    timed[i] = {songs[i].modified, i};
+  }
+  std::stable_sort(timed.begin(), timed.end(), earlier);
+  std::vector<std::size_t> order(songs.size());
+  for (std::size_t i = 0; i < timed.size(); ++i) {
+    order[i] = timed[i].position;
+  }
+  const auto same_time_until = [&timed](std::size_t begin) {
+    std::size_t end = begin + 1;
+    while (end < timed.size() && timed[end].modified == timed[begin].modified) {
+      ++end;
+    }
+    return end;
+  };
+  std::vector<bool> tied(songs.size(), false);
+  bool any_tied = false;
+  for (std::size_t begin = 0; begin < timed.size();) {
+    const std::size_t end = same_time_until(begin);
+    if (end - begin > 1) {
+      any_tied = true;
+      for (std::size_t i = begin; i < end; ++i) {
+        tied[timed[i].position] = true;
+      }
+    }
+    begin = end;
+  }
+  if (!any_tied) {
+    return order;
+  }
+  const NaturalKeys keys(songs, tied);
+  const auto at = [&order](std::size_t index) {
+    return order.begin() + static_cast<std::ptrdiff_t>(index);
+  };
+  for (std::size_t begin = 0; begin < timed.size();) {
+    const std::size_t end = same_time_until(begin);
+    if (end - begin > 1) {
+      std::stable_sort(at(begin), at(end),
+                       [&keys](std::size_t x, std::size_t y) { return keys.less(x, y); });
+    }
+    begin = end;
+  }
   return order;
 }
 
@@ -271,16 +458,53 @@ Ordering cmp_oldest_first(const std::vector<Song>& songs, std::size_t x, std::si
   return by_time != 0 ? by_time : natural_cmp(songs[x].name, songs[y].name);
 }
 
+NaturalKeys::NaturalKeys(const std::vector<Song>& songs) {
+  write_keys(songs, nullptr);
+}
+
+NaturalKeys::NaturalKeys(const std::vector<Song>& songs, const std::vector<bool>& wanted) {
+  write_keys(songs, &wanted);
+}
+
+void NaturalKeys::write_keys(const std::vector<Song>& songs, const std::vector<bool>* wanted) {
+  const auto is_wanted = [wanted](std::size_t i) { return wanted == nullptr || (*wanted)[i]; };
+  std::size_t name_bytes = 0;
+  for (std::size_t i = 0; i < songs.size(); ++i) {
+    name_bytes += is_wanted(i) ? songs[i].name.size() : 0;
+  }
+  // Room for the longest keys the names could give; only what the keys use is ever touched.
+  bytes_ = std::make_unique_for_overwrite<char[]>(name_bytes * kMostKeyBytesPerByte);
+  starts_.assign(songs.size() + 1, 0);
+  char* const first = bytes_.get();
+  char* end = first;
+  for (std::size_t i = 0; i < songs.size(); ++i) {
+    if (is_wanted(i)) {
+      end = write_key(songs[i].name, end);
+    }
+    starts_[i + 1] = static_cast<std::size_t>(end - first);
+  }
+}
+
+// The same orders as the comparators below, with names compared by their keys.
 std::vector<std::size_t> song_order(const PlaylistPlan& playlist) {
+  const std::vector<Song>& songs = playlist.songs;
   switch (playlist.order) {
-    case SortOrder::NameAToZ:
-      return sorted_walk_order<cmp_name_a_to_z>(playlist.songs);
-    case SortOrder::NameZToA:
-      return sorted_walk_order<cmp_name_z_to_a>(playlist.songs);
+    case SortOrder::NameAToZ: {
+      const NaturalKeys keys(songs);
+      return sorted_walk_order(songs.size(),
+                               [&keys](std::size_t x, std::size_t y) { return keys.less(x, y); });
+    }
+    case SortOrder::NameZToA: {
+      const NaturalKeys keys(songs);
+      return sorted_walk_order(songs.size(),
+                               [&keys](std::size_t x, std::size_t y) { return keys.less(y, x); });
+    }
     case SortOrder::NewestFirst:
-      return sorted_walk_order<cmp_newest_first>(playlist.songs);
+      return date_order(
+          songs, [](const TimedSong& x, const TimedSong& y) { return y.modified < x.modified; });
     case SortOrder::OldestFirst:
-      return sorted_walk_order<cmp_oldest_first>(playlist.songs);
+      return date_order(
+          songs, [](const TimedSong& x, const TimedSong& y) { return x.modified < y.modified; });
     case SortOrder::Custom:
       break;
   }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <memory>
 #include <string_view>
 #include <vector>
 
@@ -50,6 +51,34 @@ class Utf8Cursor {
 // Takes the ASCII digits at the cursor and returns them without their leading zeros, as a view
 // into the cursor's text. Empty when the run holds only zeros or the cursor is not at a digit.
 std::string_view take_digit_run(Utf8Cursor& cursor);
+
+// One sort key per song name, so that a sort compares plain memory instead of walking two
+// names character by character. Two keys compare exactly as natural_cmp compares their names,
+// equal included, so a stable sort by keys gives the same order as one by natural_cmp. Built
+// anew for each sort: nothing outlives it.
+class NaturalKeys {
+ public:
+  explicit NaturalKeys(const std::vector<Song>& songs);
+  // Keys of only the songs marked in `wanted` (one flag per song); the others may not be
+  // compared.
+  NaturalKeys(const std::vector<Song>& songs, const std::vector<bool>& wanted);
+
+  // natural_cmp of the names of songs x and y: their keys compared byte by byte.
+  Ordering compare(std::size_t x, std::size_t y) const {
+    const int bytes = key(x).compare(key(y));
+    return (bytes > 0) - (bytes < 0);
+  }
+  bool less(std::size_t x, std::size_t y) const { return key(x) < key(y); }
+
+ private:
+  std::string_view key(std::size_t i) const {
+    return {bytes_.get() + starts_[i], starts_[i + 1] - starts_[i]};
+  }
+  void write_keys(const std::vector<Song>& songs, const std::vector<bool>* wanted);
+
+  std::unique_ptr<char[]> bytes_;    // every key, one after another
+  std::vector<std::size_t> starts_;  // key i is bytes_[starts_[i], starts_[i + 1])
+};
 
 Ordering cmp_name_a_to_z(const std::vector<Song>& songs, std::size_t x, std::size_t y);
 Ordering cmp_name_z_to_a(const std::vector<Song>& songs, std::size_t x, std::size_t y);

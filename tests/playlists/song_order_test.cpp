@@ -3,6 +3,10 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdint>
+#include <limits>
+#include <numeric>
 #include <random>
 #include <string>
 #include <utility>
@@ -183,31 +187,115 @@ Ordering reference_cmp(const std::string& a, const std::string& b) {
   }
 }
 
-TEST(NaturalCmp, AgreesWithThePlainComparisonOnRandomNames) {
-  const std::vector<std::string> pieces = {
-      "a",      "A",      "z",      "Z",          "k",          "\u212a", "0",      "1",
-      "9",      "00",     " ",      ".",          "_",          "@",      "`",      "[",
-      "{",      "\u00e9", "\u00c9", "\u0130",     "i",          "I",      "\u0307", "\u00df",
-      "\u03a3", "\u03c3", "\u03c2", "\U00010d50", "\U00010d70", "\xc3",   "\x80",   "\xe2\x82",
-      "Track ", "track",  "\u0663", "\u4e2d"};
-  std::mt19937 random(20261216);
-  const auto pick = [&](std::size_t n) {
-    return std::uniform_int_distribution<std::size_t>(0, n - 1)(random);
-  };
-  const auto name = [&](std::size_t pieces_count) {
+// Names put together from pieces that stress the edges of the natural order: digit runs with
+// and without zeros, long enough for counts of more than one byte; the ASCII characters around
+// the digits and the letters; letters whose lowercase forms are longer, in another range or
+// in ASCII; digits of other scripts; and bytes that are not UTF-8.
+class RandomNames {
+ public:
+  explicit RandomNames(std::uint32_t seed) : random_(seed) {}
+
+  std::size_t pick(std::size_t n) {
+    return std::uniform_int_distribution<std::size_t>(0, n - 1)(random_);
+  }
+
+  std::string name(std::size_t pieces_count) {
     std::string text;
     for (std::size_t k = 0; k < pieces_count; ++k) {
-      text += pieces[pick(pieces.size())];
+      text += pieces()[pick(pieces().size())];
     }
     return text;
-  };
+  }
+
+ private:
+  static const std::vector<std::string>& pieces() {
+    static const std::vector<std::string> pieces = {
+        "0",
+        "00",
+        "1",
+        "7",
+        "9",
+        "42",
+        "0000000009",
+        "00000000010",
+        std::string(127, '9'),
+        "1" + std::string(127, '0'),
+        std::string(255, '8'),
+        "1" + std::string(255, '0'),
+        " ",
+        ".",
+        "-",
+        "_",
+        "@",
+        "`",
+        "[",
+        "{",
+        "/",
+        ":",
+        "\x7f",
+        "a",
+        "A",
+        "i",
+        "I",
+        "j",
+        "J",
+        "k",
+        "K",
+        "z",
+        "Z",
+        "\u212a",
+        "\u0130",
+        "i\u0307",
+        "\u0307",
+        "\u00df",
+        "\u1e9e",
+        "\u00e9",
+        "\u00c9",
+        "\u023a",
+        "\u2c65",
+        "\u03a3",
+        "\u03c3",
+        "\u03c2",
+        "\u0663",
+        "\uff11",
+        "\u4e2d",
+        "\ufffd",
+        "\U00010d50",
+        "\U00010d70",
+        "\U0001f3b5",
+        "\xff",
+        "\xc3",
+        "\x80",
+        "\xe2\x82",
+        "\xed\xa0\x80",
+        "\xf4\x90\x80\x80",
+        "Track ",
+        "track",
+        "abcdefgh",
+        "ABCDEFGHIJ",
+    };
+    return pieces;
+  }
+
+  std::mt19937 random_;
+};
+
+TEST(NaturalCmp, AgreesWithThePlainComparisonOnRandomNames) {
+  RandomNames random(20261216);
   for (int round = 0; round < 20000; ++round) {
     // A shared beginning makes the fast skip over shared bytes do real work.
-    const std::string shared = name(pick(6));
-    const std::string a = shared + name(pick(5));
-    const std::string b = shared + name(pick(5));
+    const std::string shared = random.name(random.pick(6));
+    const std::string a = shared + random.name(random.pick(5));
+    const std::string b = shared + random.name(random.pick(5));
     ASSERT_EQ(natural_cmp(a, b), reference_cmp(a, b)) << '"' << a << "\" vs \"" << b << '"';
   }
+}
+
+Song song(std::string name, FileTime modified = 0) {
+  Song s;
+  s.name = std::move(name);
+  s.modified = modified;
+  return s;
 }
 
 TEST(TakeDigitRun, TakesDigitsAndDropsLeadingZeros) {
@@ -254,11 +342,50 @@ TEST(Utf8Cursor, DecodesCharactersAndReplacesBadBytes) {
   }
 }
 
-Song song(std::string name, FileTime modified = 0) {
-  Song s;
-  s.name = std::move(name);
-  s.modified = modified;
-  return s;
+std::vector<Song> songs_named(const std::vector<std::string>& names) {
+  std::vector<Song> songs;
+  for (const std::string& name : names) {
+    songs.push_back(song(name));
+  }
+  return songs;
+}
+
+TEST(NaturalKeys, OrderTheTableLikeNaturalCmp) {
+  for (const CmpCase& c : natural_cases()) {
+    const NaturalKeys keys(songs_named({c.a, c.b}));
+    EXPECT_EQ(keys.compare(0, 1), c.expected) << '"' << c.a << "\" vs \"" << c.b << '"';
+    EXPECT_EQ(keys.compare(1, 0), -c.expected) << '"' << c.b << "\" vs \"" << c.a << '"';
+    EXPECT_EQ(keys.less(0, 1), c.expected < 0) << '"' << c.a << "\" vs \"" << c.b << '"';
+  }
+}
+
+// Every pair of a few thousand names, many close to each other; and the keys of only some of
+// the songs, as the date orders build them for songs of equal times.
+TEST(NaturalKeys, CompareExactlyAsNaturalCmpOnRandomNames) {
+  RandomNames random(7);
+  for (int round = 0; round < 30; ++round) {
+    const std::vector<std::string> beginnings = {"", random.name(2), random.name(5)};
+    std::vector<std::string> names;
+    std::vector<bool> wanted;
+    for (int i = 0; i < 150; ++i) {
+      names.push_back(beginnings[random.pick(3)] + random.name(random.pick(7)));
+      wanted.push_back(random.pick(3) == 0);
+    }
+    const std::vector<Song> songs = songs_named(names);
+    const NaturalKeys all(songs);
+    const NaturalKeys some(songs, wanted);
+    for (std::size_t x = 0; x < names.size(); ++x) {
+      for (std::size_t y = 0; y < names.size(); ++y) {
+        const Ordering expected = natural_cmp(names[x], names[y]);
+        ASSERT_EQ(all.compare(x, y), expected) << '"' << names[x] << "\" vs \"" << names[y] << '"';
+        ASSERT_EQ(all.less(x, y), expected < 0) << '"' << names[x] << "\" vs \"" << names[y] << '"';
+        if (wanted[x] && wanted[y]) {
+          ASSERT_EQ(some.compare(x, y), expected)
+              << '"' << names[x] << "\" vs \"" << names[y] << '"';
+        }
+      }
+    }
+  }
 }
 
 PlaylistPlan playlist_of(std::vector<Song> songs, SortOrder order) {
@@ -399,6 +526,51 @@ TEST(MoveSong, LeavesThePlaylistAloneForItsOwnPlaceOrOutsideTheList) {
     move_song(playlist, c.from, c.to);
     EXPECT_EQ(playlist.order, SortOrder::OldestFirst) << c.from << " to " << c.to;
     EXPECT_EQ(playlist.custom_order, earlier) << c.from << " to " << c.to;
+  }
+}
+
+Order stable_sorted_walk_order(const std::vector<Song>& songs,
+                               Ordering (*compare)(const std::vector<Song>&, std::size_t,
+                                                   std::size_t)) {
+  Order order(songs.size());
+  std::iota(order.begin(), order.end(), std::size_t{0});
+  std::stable_sort(order.begin(), order.end(),
+                   [&](std::size_t x, std::size_t y) { return compare(songs, x, y) < 0; });
+  return order;
+}
+
+// Random playlists with many names that compare equal and many equal times, against a plain
+// stable sort by the comparators.
+TEST(SongOrder, EqualsAStableSortByTheComparatorsOnRandomPlaylists) {
+  struct Case {
+    SortOrder order;
+    Ordering (*compare)(const std::vector<Song>&, std::size_t, std::size_t);
+  };
+  const std::vector<Case> cases = {
+      {SortOrder::NameAToZ, cmp_name_a_to_z},
+      {SortOrder::NameZToA, cmp_name_z_to_a},
+      {SortOrder::NewestFirst, cmp_newest_first},
+      {SortOrder::OldestFirst, cmp_oldest_first},
+  };
+  const std::vector<FileTime> times = {
+      std::numeric_limits<FileTime>::min(), -1, 0, 1, 133'000'000'000'000'000,
+      std::numeric_limits<FileTime>::max()};
+  RandomNames random(1601);
+  for (int round = 0; round < 3000; ++round) {
+    std::vector<Song> songs(random.pick(33));
+    // Some playlists share a few times among all songs, others hardly any.
+    const std::size_t distinct_times = random.pick(2) == 0 ? 3 : times.size();
+    for (Song& s : songs) {
+      // Names of one or two pieces often compare equal.
+      s.name = random.name(random.pick(2) == 0 ? 1 + random.pick(2) : random.pick(8));
+      s.modified = times[random.pick(distinct_times)];
+    }
+    PlaylistPlan playlist = playlist_of(songs, SortOrder::NameAToZ);
+    for (const Case& c : cases) {
+      playlist.order = c.order;
+      ASSERT_EQ(song_order(playlist), stable_sorted_walk_order(songs, c.compare))
+          << "round " << round << ", order " << static_cast<int>(c.order);
+    }
   }
 }
 
