@@ -75,7 +75,8 @@ start_velmora() {
   # Under LeakSanitizer: Mesa's software driver is unloaded when the display closes, and the
   # blocks it still points to from its own globals are then reported as leaks with no usable
   # stack. The window code's own leaks are checked by the headless tests.
-  ASAN_OPTIONS="${ASAN_OPTIONS:-}:detect_leaks=0" "$VELMORA" >"$work/stdout.log" 2>"$work/stderr.log" &
+  ASAN_OPTIONS="${ASAN_OPTIONS:-}:detect_leaks=0" \
+    "$VELMORA" >"$work/stdout.log" 2>"$work/stderr.log" &
   program_pid=$!
   window=$(timeout 30 xdotool search --sync --onlyvisible --classname '^velmora$' | head -n 1) ||
     fail "no window appeared"

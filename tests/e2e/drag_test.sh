@@ -18,13 +18,15 @@ read -r header_x header_y < <("$LAYOUT_PROBE" --section "$folder") ||
   fail "the layout probe found no section for $folder"
 read -r first_x first_y < <("$LAYOUT_PROBE" --open "$folder" --row "$folder" 0) ||
   fail "the layout probe found no first row"
-read -r _ last_top _ last_bottom < <("$LAYOUT_PROBE" --open "$folder" --rect --row "$folder" "$last_row") ||
+read -r _ last_top _ last_bottom < <(
+  "$LAYOUT_PROBE" --open "$folder" --rect --row "$folder" "$last_row") ||
   fail "the layout probe found no last row"
 read -r create_x create_y < <("$LAYOUT_PROBE" --open "$folder" --move "$folder" 0 "$songs" \
   "##central_panel" "Create playlists") || fail "the layout probe found no button"
 # Dropped on the lowest point of the last row, below its centre: after the last row.
 drop_y=$last_bottom
-[ $((2 * drop_y)) -gt $((last_top + last_bottom)) ] || fail "the last row is too thin to aim below its centre"
+[ $((2 * drop_y)) -gt $((last_top + last_bottom)) ] ||
+  fail "the last row is too thin to aim below its centre"
 
 start_xvfb
 start_velmora
