@@ -46,6 +46,44 @@ std::size_t field_of(const RecordShape& shape, std::string_view key) {
   return kNoField;
 }
 
+// At a comma between items: takes it; another item must follow before `close`.
+bool take_comma(Reader& r, int close) {
+  r.take();
+  const int next = r.peek();
+  if (next == close) {
+    return r.fail_here(json::kTrailingComma);
+  }
+  if (next == Reader::kEnd) {
+    return r.fail_end(json::kEofValue);
+  }
+  return true;
+}
+
+enum class ListStep { kItem, kClose, kFailed };
+
+// Before each item of a list: the comma that must come before any item but the first, or
+// the closing bracket (left for the caller to take).
+ListStep list_step(Reader& r, bool first) {
+  const int next = r.peek();
+  if (next == ']') {
+    return ListStep::kClose;
+  }
+  if (next == Reader::kEnd) {
+    r.fail_end(json::kEofList);
+    return ListStep::kFailed;
+  }
+  if (!first) {
+    if (next != ',') {
+      r.fail_here(json::kExpectedListCommaOrEnd);
+      return ListStep::kFailed;
+    }
+    if (!take_comma(r, ']')) {
+      return ListStep::kFailed;
+    }
+  }
+  return ListStep::kItem;
+}
+
 // The object form: keys in any order, unknown keys skipped, each known key once.
 template <typename ReadField>
 bool read_record_object(Reader& r, const RecordShape& shape, ReadField& read_field) {
@@ -82,14 +120,10 @@ bool read_record_object(Reader& r, const RecordShape& shape, ReadField& read_fie
     }
     next = r.peek();
     if (next == ',') {
-      r.take();
+      if (!take_comma(r, '}')) {
+        return false;
+      }
       next = r.peek();
-      if (next == '}') {
-        return r.fail_here(json::kTrailingComma);
-      }
-      if (next == Reader::kEnd) {
-        return r.fail_end(json::kEofValue);
-      }
     } else if (next == Reader::kEnd) {
       return r.fail_end(json::kEofObject);
     } else if (next != '}') {
@@ -111,30 +145,22 @@ template <typename ReadField>
 bool read_record_array(Reader& r, const RecordShape& shape, ReadField& read_field) {
   r.take();
   for (std::size_t i = 0; i < shape.key_count; ++i) {
-    int next = r.peek();
-    if (i > 0 && next == ',') {
-      r.take();
-      next = r.peek();
-      if (next == ']') {
-        return r.fail_here(json::kTrailingComma);
+    switch (list_step(r, i == 0)) {
+      case ListStep::kFailed:
+        return false;
+      case ListStep::kClose: {
+        std::string message = "invalid length " + std::to_string(i) + ", expected ";
+        message += shape.length_text;
+        return r.fail_here(message);
       }
-      if (next == Reader::kEnd) {
-        return r.fail_end(json::kEofValue);
-      }
-    } else if (next == ']') {
-      std::string message = "invalid length " + std::to_string(i) + ", expected ";
-      message += shape.length_text;
-      return r.fail_here(message);
-    } else if (next == Reader::kEnd) {
-      return r.fail_end(json::kEofList);
-    } else if (i > 0) {
-      return r.fail_here(json::kExpectedListCommaOrEnd);
+      case ListStep::kItem:
+        break;
     }
     if (!read_field(i)) {
       return false;
     }
   }
-  int next = r.peek();
+  const int next = r.peek();
   if (next == ']') {
     r.take();
     return true;
@@ -142,15 +168,8 @@ bool read_record_array(Reader& r, const RecordShape& shape, ReadField& read_fiel
   if (next == Reader::kEnd) {
     return r.fail_end(json::kEofList);
   }
-  if (next == ',') {
-    r.take();
-    next = r.peek();
-    if (next == ']') {
-      return r.fail_here(json::kTrailingComma);
-    }
-    if (next == Reader::kEnd) {
-      return r.fail_end(json::kEofValue);
-    }
+  if (next == ',' && !take_comma(r, ']')) {
+    return false;
   }
   return r.fail_here(json::kTrailingCharacters);
 }
@@ -174,7 +193,7 @@ bool read_record(Reader& r, const RecordShape& shape, ReadField&& read_field) {
 // A JSON array whose items `read_item` reads one by one.
 template <typename T, typename ReadItem>
 bool read_sequence(Reader& r, std::vector<T>& out, ReadItem&& read_item) {
-  int next = r.peek();
+  const int next = r.peek();
   if (next != '[') {
     if (next == Reader::kEnd) {
       return r.fail_end(json::kEofValue);
@@ -182,36 +201,18 @@ bool read_sequence(Reader& r, std::vector<T>& out, ReadItem&& read_item) {
     return r.fail_invalid_type("a sequence");
   }
   r.take();
-  next = r.peek();
-  if (next == ']') {
-    r.take();
-    return true;
-  }
-  if (next == Reader::kEnd) {
-    return r.fail_end(json::kEofList);
-  }
-  for (;;) {
+  for (bool first = true;; first = false) {
+    switch (list_step(r, first)) {
+      case ListStep::kFailed:
+        return false;
+      case ListStep::kClose:
+        r.take();
+        return true;
+      case ListStep::kItem:
+        break;
+    }
     if (!read_item(out.emplace_back())) {
       return false;
-    }
-    next = r.peek();
-    if (next == ']') {
-      r.take();
-      return true;
-    }
-    if (next == Reader::kEnd) {
-      return r.fail_end(json::kEofList);
-    }
-    if (next != ',') {
-      return r.fail_here(json::kExpectedListCommaOrEnd);
-    }
-    r.take();
-    next = r.peek();
-    if (next == ']') {
-      return r.fail_here(json::kTrailingComma);
-    }
-    if (next == Reader::kEnd) {
-      return r.fail_end(json::kEofValue);
     }
   }
 }
@@ -273,6 +274,18 @@ void append_text_field(std::string& out, std::string_view key, std::string_view 
   append_json_string(out, key);
   out.push_back(':');
   append_json_string(out, text);
+}
+
+// The four fields a PL.TXT entry and a playlist file both begin with, in their order.
+template <typename Record>
+void append_playlist_fields(std::string& out, const Record& record) {
+  append_text_field(out, "sortId", record.sort_id);
+  out.push_back(',');
+  append_text_field(out, "playListId", record.play_list_id);
+  out.push_back(',');
+  append_text_field(out, "musicNum", record.music_num);
+  out.push_back(',');
+  append_text_field(out, "playListName", record.play_list_name);
 }
 
 }  // namespace
@@ -349,13 +362,7 @@ void append_json_string(std::string& out, std::string_view text) {
 
 void serialize_pl_txt_entry(const PlTxtEntry& entry, std::string& out) {
   out.push_back('{');
-  append_text_field(out, "sortId", entry.sort_id);
-  out.push_back(',');
-  append_text_field(out, "playListId", entry.play_list_id);
-  out.push_back(',');
-  append_text_field(out, "musicNum", entry.music_num);
-  out.push_back(',');
-  append_text_field(out, "playListName", entry.play_list_name);
+  append_playlist_fields(out, entry);
   out.push_back('}');
 }
 
@@ -377,13 +384,7 @@ std::string playlist_file_bytes(const PlaylistFile& playlist) {
   std::string out;
   out.reserve(128 + playlist.music_list.size() * 64);
   out.push_back('{');
-  append_text_field(out, "sortId", playlist.sort_id);
-  out.push_back(',');
-  append_text_field(out, "playListId", playlist.play_list_id);
-  out.push_back(',');
-  append_text_field(out, "musicNum", playlist.music_num);
-  out.push_back(',');
-  append_text_field(out, "playListName", playlist.play_list_name);
+  append_playlist_fields(out, playlist);
   out += ",\"musicList\":[";
   for (std::size_t i = 0; i < playlist.music_list.size(); ++i) {
     if (i > 0) {
