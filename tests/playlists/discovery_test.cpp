@@ -1,9 +1,7 @@
 #include "playlists/discovery.hpp"
 
 #include <dirent.h>
-#include <fcntl.h>
 #include <stdlib.h>
-#include <unistd.h>
 
 #include <filesystem>
 #include <optional>
@@ -12,19 +10,17 @@
 
 #include <gtest/gtest.h>
 
+#include "support/headphones_fixture.hpp"
 #include "support/temp_dir.hpp"
+#include "support/working_directory.hpp"
 
 namespace velmora {
 namespace {
 
 namespace fs = std::filesystem;
+using testing::make_headphones;
 using testing::TempDir;
-
-fs::path make_headphones(const TempDir& temp, const fs::path& relative) {
-  temp.make_dir(relative / "MUSIC");
-  temp.write(relative / "SYSTEM/allsong.lst", "{}");
-  return temp.path() / relative;
-}
+using testing::WorkingDirectory;
 
 // The names in a folder in the order the system lists them.
 std::vector<std::string> listing_order(const fs::path& folder) {
@@ -65,24 +61,6 @@ class UserVariable {
   std::optional<std::string> saved_;
 };
 
-class WorkingDirectory {
- public:
-  explicit WorkingDirectory(const fs::path& folder) : saved_(open(".", O_RDONLY | O_DIRECTORY)) {
-    if (chdir(folder.c_str()) != 0) {
-      ADD_FAILURE() << "cannot enter " << folder;
-    }
-  }
-  ~WorkingDirectory() {
-    if (fchdir(saved_) != 0) {
-      ADD_FAILURE() << "cannot go back";
-    }
-    close(saved_);
-  }
-
- private:
-  int saved_;
-};
-
 TEST(DefaultMountFolders, JoinsTheUserNameReadAtEachCall) {
   struct Case {
     const char* name;
@@ -119,18 +97,18 @@ TEST(DriveRoots, AreTheLettersAToZWithColonAndBackslash) {
 TEST(FindHeadphones, TestsEveryEntryOfEachMountFolderInListingOrder) {
   TempDir temp;
   const fs::path first = temp.make_dir("first");
-  make_headphones(temp, "first/HP1");
-  make_headphones(temp, "first/HP2");
-  make_headphones(temp, "first/HP3");
+  make_headphones(temp, "first/HP1", {});
+  make_headphones(temp, "first/HP2", {});
+  make_headphones(temp, "first/HP3", {});
   temp.write("first/a-file", "x");
   temp.make_dir("first/no-allsong/MUSIC");
   temp.write("first/no-music/SYSTEM/allsong.lst", "{}");
-  make_headphones(temp, "first/nested/HP-too-deep");
+  make_headphones(temp, "first/nested/HP-too-deep", {});
   fs::create_directory_symlink(temp.path() / "first/HP1", first / "link-to-HP1");
   fs::create_directory_symlink(temp.path() / "gone", first / "broken-link");
   const fs::path second = temp.make_dir("second");
-  const fs::path in_second = make_headphones(temp, "second/X");
-  make_headphones(temp, "self-is-headphones");
+  const fs::path in_second = make_headphones(temp, "second/X", {});
+  make_headphones(temp, "self-is-headphones", {});
 
   std::vector<fs::path> expected_first;
   for (const std::string& name : listing_order(first)) {
@@ -151,11 +129,11 @@ TEST(FindHeadphones, TestsEveryEntryOfEachMountFolderInListingOrder) {
 
 TEST(FindHeadphones, DrivePassTestsEachRootItselfAfterAllMountFolders) {
   TempDir temp;
-  make_headphones(temp, "H:\\");
-  make_headphones(temp, "C:\\");
-  make_headphones(temp, "mounts/Phones");
-  temp.make_dir("D:\\");                 // a root without headphones
-  make_headphones(temp, "E:\\/inside");  // a root's entries are never looked at
+  make_headphones(temp, "H:\\", {});
+  make_headphones(temp, "C:\\", {});
+  make_headphones(temp, "mounts/Phones", {});
+  temp.make_dir("D:\\");                     // a root without headphones
+  make_headphones(temp, "E:\\/inside", {});  // a root's entries are never looked at
   WorkingDirectory here(temp.path());
 
   const std::vector<fs::path> found = find_headphones({"mounts"}, drive_roots());
@@ -172,7 +150,7 @@ TEST(FindHeadphones, NothingFoundIsAnEmptyList) {
 TEST(FindHeadphones, EmptyUserNameListsMediaEntriesTwice) {
   TempDir temp;
   const fs::path media = temp.make_dir("media");
-  make_headphones(temp, "media/Aqua");
+  make_headphones(temp, "media/Aqua", {});
   temp.make_dir("mnt");
   // The same shape as the fixed list, rooted in the temporary folder.
   const std::vector<fs::path> mount_folders = {temp.path() / "Volumes", media, temp.path() / "mnt",

@@ -23,44 +23,21 @@
 #include "playlists/playlist_ids.hpp"
 #include "playlists/song_count.hpp"
 #include "playlists/text_display.hpp"
+#include "support/headphones_fixture.hpp"
 #include "support/temp_dir.hpp"
+#include "support/working_directory.hpp"
 
 namespace velmora {
 namespace {
 
 namespace fs = std::filesystem;
+using testing::all_songs_json;
+using testing::hex_count;
+using testing::make_headphones;
 using testing::TempDir;
+using testing::WorkingDirectory;
 
 const std::string kReplacement = "\xEF\xBF\xBD";
-
-// {"musicNum":"<count>","musicList":[{"index":"I0","key":"K0"},...]}
-std::string all_songs_json(const std::string& count, std::size_t items) {
-  std::string json = "{\"musicNum\":\"" + count + "\",\"musicList\":[";
-  for (std::size_t i = 0; i < items; ++i) {
-    if (i > 0) {
-      json += ",";
-    }
-    json += "{\"index\":\"I" + std::to_string(i) + "\",\"key\":\"K" + std::to_string(i) + "\"}";
-  }
-  return json + "]}";
-}
-
-std::string hex(std::size_t value) {
-  char text[17];
-  snprintf(text, sizeof text, "%zx", value);
-  return text;
-}
-
-// A headphones folder whose MUSIC holds `songs` (paths relative to MUSIC) and whose index
-// agrees with them.
-fs::path make_headphones(const TempDir& temp, const std::vector<std::string>& songs) {
-  temp.make_dir("hp/MUSIC");
-  for (const std::string& song : songs) {
-    temp.write("hp/MUSIC/" + song, "song");
-  }
-  temp.write("hp/SYSTEM/allsong.lst", all_songs_json(hex(songs.size()), songs.size()));
-  return temp.path() / "hp";
-}
 
 // The walk as the obvious recursion: each folder's non-directories, then its subfolders.
 void reference_walk(const fs::path& folder, std::vector<std::string>& out) {
@@ -137,25 +114,6 @@ void expect_consistent_plan(const Plan& plan, const std::string& music_num,
   }
   EXPECT_EQ(positions.size(), walk.size()) << "every walked file is in exactly one playlist";
 }
-
-// Runs `body` with the working directory at `folder`, then goes back.
-class WorkingDirectory {
- public:
-  explicit WorkingDirectory(const fs::path& folder) : saved_(open(".", O_RDONLY | O_DIRECTORY)) {
-    if (chdir(folder.c_str()) != 0) {
-      ADD_FAILURE() << "cannot enter " << folder;
-    }
-  }
-  ~WorkingDirectory() {
-    if (fchdir(saved_) != 0) {
-      ADD_FAILURE() << "cannot go back";
-    }
-    close(saved_);
-  }
-
- private:
-  int saved_;
-};
 
 // `levels` folders named `name`, one inside the other, below `base`, with a file "f" in the
 // deepest. Made and removed one step at a time so no long path ever reaches the system.
@@ -503,7 +461,7 @@ TEST(BuildPlan, GroupsSongsByTheNameOfTheFolderThatHoldsThem) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     TempDir temp;
-    const fs::path root = make_headphones(temp, c.songs);
+    const fs::path root = make_headphones(temp, "hp", c.songs);
     const PlanOrError result = build_plan(root);
     const Plan& plan = plan_of(result);
     std::vector<std::pair<std::string, std::multiset<std::string>>> playlists;
@@ -515,13 +473,13 @@ TEST(BuildPlan, GroupsSongsByTheNameOfTheFolderThatHoldsThem) {
     EXPECT_EQ(playlists, c.playlists);
     std::vector<std::string> walk;
     reference_walk(root / "MUSIC", walk);
-    expect_consistent_plan(plan, hex(c.songs.size()), walk);
+    expect_consistent_plan(plan, hex_count(c.songs.size()), walk);
   }
 }
 
 TEST(BuildPlan, SongsCarryTheirIndexItemAndLastWriteTime) {
   TempDir temp;
-  const fs::path root = make_headphones(temp, {"Album/one.mp3"});
+  const fs::path root = make_headphones(temp, "hp", {"Album/one.mp3"});
   temp.write("hp/SYSTEM/allsong.lst",
              R"({"musicList":[{"key":"k\u00e9y","index":"idx \"1\""}],"musicNum":"1"})");
   const struct timespec times[2] = {{0, UTIME_OMIT}, {1600000000, 700}};
@@ -569,7 +527,7 @@ TEST(BuildPlan, SongCountMustAgreeWithFilesAndIndex) {
     for (std::size_t i = 0; i < c.files; ++i) {
       songs.push_back("Folder/song" + std::to_string(i) + ".mp3");
     }
-    const fs::path root = make_headphones(temp, songs);
+    const fs::path root = make_headphones(temp, "hp", songs);
     temp.write("hp/SYSTEM/allsong.lst", all_songs_json(c.music_num, c.items));
     const PlanOrError result = build_plan(root);
     if (!c.error.empty()) {
@@ -589,7 +547,7 @@ TEST(BuildPlan, AllSongsEntryKeepsTheCountTextWhilePlaylistsGetEightDigits) {
   for (int i = 0; i < 12; ++i) {
     songs.push_back("Twelve/" + std::to_string(i) + ".mp3");
   }
-  const fs::path root = make_headphones(temp, songs);
+  const fs::path root = make_headphones(temp, "hp", songs);
   temp.write("hp/SYSTEM/allsong.lst", all_songs_json("+0C", 12));
   const PlanOrError result = build_plan(root);
   const Plan& plan = plan_of(result);
@@ -613,7 +571,7 @@ TEST(BuildPlan, BrokenAllsongListIsReportedWithItsPath) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     TempDir temp;
-    const fs::path root = make_headphones(temp, {"a.mp3"});
+    const fs::path root = make_headphones(temp, "hp", {"a.mp3"});
     const fs::path index = temp.write("hp/SYSTEM/allsong.lst", c.bytes);
     EXPECT_EQ(error_of(build_plan(root)), index.string() + ": " + c.message);
   }
@@ -621,7 +579,7 @@ TEST(BuildPlan, BrokenAllsongListIsReportedWithItsPath) {
 
 TEST(BuildPlan, UnreadableAllsongListIsReportedWithItsPath) {
   TempDir temp;
-  const fs::path root = make_headphones(temp, {"a.mp3"});
+  const fs::path root = make_headphones(temp, "hp", {"a.mp3"});
   const fs::path index = root / "SYSTEM/allsong.lst";
   chmod(index.c_str(), 0);
   if (access(index.c_str(), R_OK) == 0) {
@@ -632,7 +590,7 @@ TEST(BuildPlan, UnreadableAllsongListIsReportedWithItsPath) {
 
 TEST(BuildPlan, WalkFailureComesFirstAndHasNoPath) {
   TempDir temp;
-  const fs::path root = make_headphones(temp, {"a.mp3"});
+  const fs::path root = make_headphones(temp, "hp", {"a.mp3"});
   temp.write("hp/SYSTEM/allsong.lst", "broken");
   // Long folder names take the walk past the system's path limit in a few steps.
   FolderChain chain(root / "MUSIC", 17, std::string(250, 'n'));
@@ -676,7 +634,7 @@ TEST(BuildPlan, PlaylistTableIsReadWhenPresentAndItsFailuresComeBeforeTheCount) 
     SCOPED_TRACE(c.name);
     for (const std::string music_num : {"1", "zz"}) {
       TempDir temp;
-      const fs::path root = make_headphones(temp, {"a.mp3"});
+      const fs::path root = make_headphones(temp, "hp", {"a.mp3"});
       temp.write("hp/SYSTEM/allsong.lst", all_songs_json(music_num, 1));
       c.make(temp);
       const PlanOrError result = build_plan(root);
@@ -697,7 +655,7 @@ TEST(BuildPlan, NewIdsAvoidOldIdsTheAllSongsIdAndEachOther) {
   for (int i = 0; i < 60; ++i) {
     songs.push_back("Folder" + std::to_string(i) + "/s.mp3");
   }
-  const fs::path root = make_headphones(temp, songs);
+  const fs::path root = make_headphones(temp, "hp", songs);
   temp.write("hp/SYSTEM/PL.TXT",
              R"([["00000000","ffffffff","3c","allsong.lst"],["00000001","0badf00d","1","A.lst"],)"
              R"(["00000002","ABCDEF01","1","B.lst"]])");

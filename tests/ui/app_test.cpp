@@ -7,37 +7,15 @@
 
 #include <gtest/gtest.h>
 
+#include "support/headphones_fixture.hpp"
 #include "support/temp_dir.hpp"
 
 namespace velmora {
 namespace {
 
 namespace fs = std::filesystem;
+using testing::make_headphones;
 using testing::TempDir;
-
-std::string hex(std::size_t value) {
-  char text[17];
-  snprintf(text, sizeof text, "%zx", value);
-  return text;
-}
-
-// Headphones with one song in each of `folders`, an agreeing index and the given backups.
-fs::path make_headphones(const TempDir& temp, const fs::path& relative,
-                         const std::vector<std::string>& folders,
-                         const std::vector<std::string>& backups = {}) {
-  std::string list;
-  for (std::size_t i = 0; i < folders.size(); ++i) {
-    temp.write(relative / "MUSIC" / folders[i] / "song.mp3", "x");
-    list += (i > 0 ? "," : "") + std::string(R"({"index":"i","key":"k"})");
-  }
-  temp.make_dir(relative / "MUSIC");
-  temp.write(relative / "SYSTEM/allsong.lst",
-             R"({"musicNum":")" + hex(folders.size()) + R"(","musicList":[)" + list + "]}");
-  for (const std::string& backup : backups) {
-    temp.make_dir(relative / "PLAYLIST_BACKUPS" / backup);
-  }
-  return temp.path() / relative;
-}
 
 const Plan* plan_in(const App& app) {
   return app.plan ? std::get_if<Plan>(&*app.plan) : nullptr;
@@ -53,7 +31,7 @@ std::vector<std::string> ids_of(const Plan& plan) {
 
 TEST(OpenHeadphones, StoresPlanBackupsAndFolderAndClearsStatus) {
   TempDir temp;
-  const fs::path root = make_headphones(temp, "hp", {"Rock", "Jazz"},
+  const fs::path root = make_headphones(temp, "hp", {"Rock/song.mp3", "Jazz/song.mp3"},
                                         {"2024-05-01T10-00-00Z", "2024-06-01T09-00-00Z"});
   App app;
   app.status = "an old message";
@@ -74,7 +52,7 @@ TEST(OpenHeadphones, StoresPlanBackupsAndFolderAndClearsStatus) {
 
 TEST(OpenHeadphones, FolderThatFailsTheTestOnlySetsStatus) {
   TempDir temp;
-  const fs::path root = make_headphones(temp, "hp", {"Rock"}, {"2024-05-01T10-00-00Z"});
+  const fs::path root = make_headphones(temp, "hp", {"Rock/song.mp3"}, {"2024-05-01T10-00-00Z"});
   const fs::path other = temp.make_dir("not-headphones/MUSIC").parent_path();
   App app;
   open_headphones(app, root);
@@ -103,8 +81,9 @@ TEST(OpenHeadphones, FolderThatFailsTheTestOnlySetsStatus) {
 
 TEST(OpenHeadphones, FailedBuildStillCountsAsOpen) {
   TempDir temp;
-  const fs::path good = make_headphones(temp, "good", {"Rock"});
-  const fs::path broken = make_headphones(temp, "broken", {"Rock"}, {"2025-01-01T00-00-00Z"});
+  const fs::path good = make_headphones(temp, "good", {"Rock/song.mp3"});
+  const fs::path broken =
+      make_headphones(temp, "broken", {"Rock/song.mp3"}, {"2025-01-01T00-00-00Z"});
   temp.write("broken/SYSTEM/allsong.lst", R"({"musicNum":"2","musicList":[]})");
   App app;
   open_headphones(app, good);
@@ -124,7 +103,8 @@ TEST(OpenHeadphones, FailedBuildStillCountsAsOpen) {
 
 TEST(OpenHeadphones, OpeningAgainBuildsAFreshPlan) {
   TempDir temp;
-  const fs::path root = make_headphones(temp, "hp", {"A", "B", "C", "D"});
+  const fs::path root =
+      make_headphones(temp, "hp", {"A/song.mp3", "B/song.mp3", "C/song.mp3", "D/song.mp3"});
   App app;
   open_headphones(app, root);
   ASSERT_NE(plan_in(app), nullptr);
@@ -149,8 +129,8 @@ TEST(OpenHeadphones, OpeningAgainBuildsAFreshPlan) {
 TEST(RefreshHeadphones, ReplacesCandidatesAndOpensTheFirstWhenNoneIsOpen) {
   TempDir temp;
   const fs::path mounts = temp.make_dir("mounts");
-  const fs::path only = make_headphones(temp, "mounts/Aqua", {"Rock"});
-  const fs::path later = make_headphones(temp, "later/Aqua2", {"Pop"});
+  const fs::path only = make_headphones(temp, "mounts/Aqua", {"Rock/song.mp3"});
+  const fs::path later = make_headphones(temp, "later/Aqua2", {"Pop/song.mp3"});
   App app;
   app.candidates = {"stale"};
   refresh_headphones(app, {mounts, temp.path() / "later"}, {});
@@ -165,7 +145,8 @@ TEST(RefreshHeadphones, ReplacesCandidatesAndOpensTheFirstWhenNoneIsOpen) {
 TEST(RefreshHeadphones, OpenHeadphonesStayWhenTheyDisappearFromTheScan) {
   TempDir temp;
   const fs::path mounts = temp.make_dir("mounts");
-  const fs::path first = make_headphones(temp, "mounts/Aqua", {"Rock"}, {"2024-05-01T10-00-00Z"});
+  const fs::path first =
+      make_headphones(temp, "mounts/Aqua", {"Rock/song.mp3"}, {"2024-05-01T10-00-00Z"});
   App app;
   refresh_headphones(app, {mounts}, {});
   ASSERT_TRUE(app.headphones);
@@ -173,7 +154,7 @@ TEST(RefreshHeadphones, OpenHeadphonesStayWhenTheyDisappearFromTheScan) {
   app.status = "Done!";
 
   fs::remove_all(first);
-  const fs::path second = make_headphones(temp, "mounts/Other", {"Jazz"});
+  const fs::path second = make_headphones(temp, "mounts/Other", {"Jazz/song.mp3"});
   refresh_headphones(app, {mounts}, {});
   EXPECT_EQ(app.candidates, std::vector<fs::path>{second});
   EXPECT_EQ(*app.headphones, first);

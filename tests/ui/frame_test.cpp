@@ -5,7 +5,6 @@
 
 #include <unistd.h>
 
-#include <cstdio>
 #include <filesystem>
 #include <optional>
 #include <ostream>
@@ -17,8 +16,10 @@
 #include <gtest/gtest.h>
 #include <imgui_internal.h>
 
+#include "support/headphones_fixture.hpp"
 #include "support/imgui_harness.hpp"
 #include "support/temp_dir.hpp"
+#include "support/working_directory.hpp"
 #include "ui/backups_list.hpp"
 #include "ui/central_panel.hpp"
 #include "ui/create_app.hpp"
@@ -31,57 +32,19 @@ namespace velmora {
 namespace {
 
 namespace fs = std::filesystem;
+using testing::all_songs_json;
 using ::testing::ElementsAre;
 using ::testing::HasSubstr;
+using testing::hex_count;
 using testing::ImGuiHarness;
+using testing::make_headphones;
 using testing::read_whole_file;
 using ::testing::StartsWith;
 using testing::TempDir;
+using testing::WorkingDirectory;
 
-struct Folder {
-  std::string name;
-  std::vector<std::string> songs;
-};
-
-std::string all_songs_json(std::size_t count) {
-  char num[17];
-  std::snprintf(num, sizeof num, "%zx", count);
-  std::string list;
-  for (std::size_t i = 0; i < count; ++i) {
-    list += (i > 0 ? "," : "") + std::string(R"({"index":"i)") + std::to_string(i) +
-            R"(","key":"k)" + std::to_string(i) + R"("})";
-  }
-  return std::string(R"({"musicNum":")") + num + R"(","musicList":[)" + list + "]}";
-}
-
-// A headphones folder at `relative` with the given music folders and a matching index.
-fs::path make_headphones(const TempDir& temp, const fs::path& relative,
-                         const std::vector<Folder>& folders) {
-  std::size_t count = 0;
-  temp.make_dir(relative / "MUSIC");
-  for (const Folder& folder : folders) {
-    for (const std::string& song : folder.songs) {
-      temp.write(relative / "MUSIC" / folder.name / song, "song bytes");
-      ++count;
-    }
-  }
-  temp.write(relative / "SYSTEM/allsong.lst", all_songs_json(count));
-  return temp.path() / relative;
-}
-
-const std::vector<Folder> kTwoFolders = {{"Rock", {"b.mp3", "a.mp3"}}, {"Jazz", {"c.mp3"}}};
-
-// Works inside a folder for the test's length: the scan looks for drive roots in it.
-class WorkingFolder {
- public:
-  explicit WorkingFolder(const fs::path& folder) : previous_(fs::current_path()) {
-    fs::current_path(folder);
-  }
-  ~WorkingFolder() { fs::current_path(previous_); }
-
- private:
-  fs::path previous_;
-};
+// Two music folders: Rock with two songs, Jazz with one.
+const std::vector<std::string> kTwoFolders = {"Rock/b.mp3", "Rock/a.mp3", "Jazz/c.mp3"};
 
 ImGuiID row_button_id(ImGuiWindow* list, int row, const char* label) {
   const ImGuiID row_id = ImHashData(&row, sizeof row, list->ID);
@@ -94,28 +57,28 @@ class FrameTest : public ::testing::Test {
 
   // The App the window would start with, in a working folder holding drive roots.
   void start(const std::vector<fs::path>& drives,
-             const std::vector<Folder>& folders = kTwoFolders) {
+             const std::vector<std::string>& songs = kTwoFolders) {
     for (const fs::path& drive : drives) {
-      make_headphones(temp_, drive, folders);
+      make_headphones(temp_, drive, songs);
     }
     {
-      WorkingFolder in(temp_.path());
+      WorkingDirectory in(temp_.path());
       app_ = create_app();
     }
     settle();
   }
 
   void frame() {
-    WorkingFolder in(temp_.path());
+    WorkingDirectory in(temp_.path());
     harness_.frame([&] { update(app_); });
   }
   void settle() {
-    WorkingFolder in(temp_.path());
+    WorkingDirectory in(temp_.path());
     harness_.settle([&] { update(app_); });
   }
   // Activates a widget as the keyboard does; its work runs in that frame.
   void activate(ImGuiID id) {
-    WorkingFolder in(temp_.path());
+    WorkingDirectory in(temp_.path());
     harness_.activate(id, [&] { update(app_); });
   }
 
@@ -198,7 +161,7 @@ TEST_F(FrameTest, CreatePlaylistsClickWritesTheFilesAndListsTheNewBackupInTheSam
   const auto create = harness_.find_item(central_id(kCreateButtonText), [&] { update(app_); });
   ASSERT_TRUE(create);
 
-  WorkingFolder in(temp_.path());
+  WorkingDirectory in(temp_.path());
   const auto body = [&] { update(app_); };
   harness_.move_mouse(create->GetCenter().x, create->GetCenter().y);
   harness_.frame(body);
@@ -235,7 +198,8 @@ TEST_F(FrameTest, CreateThatFailsAfterItsBackupReportsTheErrorAndListsTheBackup)
 
 TEST_F(FrameTest, PlanErrorShowsNoCreateButton) {
   temp_.write("H:\\/MUSIC/Rock/a.mp3", "x");
-  temp_.write("H:\\/SYSTEM/allsong.lst", all_songs_json(2));  // index and MUSIC disagree
+  temp_.write("H:\\/SYSTEM/allsong.lst",
+              all_songs_json(hex_count(2), 2));  // index and MUSIC disagree
   start({});
   ASSERT_TRUE(app_.plan && std::holds_alternative<std::string>(*app_.plan));
   activate(central_id(kCreateButtonText));
@@ -263,7 +227,7 @@ TEST_P(RestoreTexts, RestoreSaysWhetherTheMusicChangedSinceTheBackup) {
   const std::string backup = app_.backups[0];
   const fs::path system = drive("H:\\") / "SYSTEM";
   if (GetParam().change_index_after_backup) {
-    temp_.write("H:\\/SYSTEM/allsong.lst", all_songs_json(3) + " ");
+    temp_.write("H:\\/SYSTEM/allsong.lst", all_songs_json(hex_count(3), 3) + " ");
   }
   frame();
 

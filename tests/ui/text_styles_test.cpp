@@ -10,8 +10,10 @@
 
 #include <gtest/gtest.h>
 
+#include "support/headphones_fixture.hpp"
 #include "support/imgui_harness.hpp"
 #include "support/temp_dir.hpp"
+#include "support/working_directory.hpp"
 #include "ui/central_panel.hpp"
 #include "ui/create_app.hpp"
 #include "ui/font_fallback.hpp"
@@ -25,7 +27,9 @@ namespace {
 
 namespace fs = std::filesystem;
 using testing::ImGuiHarness;
+using testing::make_headphones;
 using testing::TempDir;
+using testing::WorkingDirectory;
 
 constexpr ImWchar kNight = 0x591C;  // 夜
 
@@ -129,35 +133,18 @@ TEST(FontFallback, FindsSystemFontsOnlyForWhatDejaVuLacks) {
   EXPECT_TRUE(find_fallback_fonts({0x10D0}, "DejaVu Sans Mono", "monospace").empty());
 }
 
-class WorkingFolder {
- public:
-  explicit WorkingFolder(const fs::path& folder) : previous_(fs::current_path()) {
-    fs::current_path(folder);
-  }
-  ~WorkingFolder() { fs::current_path(previous_); }
-
- private:
-  fs::path previous_;
-};
-
-void make_headphones_with_folder(const TempDir& temp, const fs::path& root, const char* folder) {
-  temp.write(root / "MUSIC" / folder / "a.mp3", "x");
-  temp.write(root / "SYSTEM/allsong.lst",
-             R"({"musicNum":"1","musicList":[{"index":"i","key":"k"}]})");
-}
-
 TEST(TextStyles, NamesOnHeadphonesOpenedAtStartOrByRefreshReachTheAtlas) {
   for (const bool at_start : {true, false}) {
     TempDir temp;
-    WorkingFolder in(temp.path());
+    WorkingDirectory in(temp.path());
     if (at_start) {
-      make_headphones_with_folder(temp, "H:\\", "夜の曲");
+      make_headphones(temp, "H:\\", {"夜の曲/a.mp3"});
     }
     ImGuiHarness harness;  // the window sets up its look before it creates the state
     App app = create_app();
     harness.settle([&] { update(app); });
     if (!at_start) {
-      make_headphones_with_folder(temp, "H:\\", "夜の曲");
+      make_headphones(temp, "H:\\", {"夜の曲/a.mp3"});
       ImGui::ActivateItem(ImGuiHarness::window(kCentralPanelName)->GetID(kRefreshButtonText));
       harness.settle([&] { update(app); });
     }
