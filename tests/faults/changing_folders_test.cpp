@@ -135,15 +135,7 @@ TEST(ChangingFolders, RestoreBackup) {
     // The fixture as it stands after the change, so the checks compare with that.
     fixture.system_before = snapshot_files(root / "SYSTEM");
     fixture.chosen_files = snapshot_files(root / "PLAYLIST_BACKUPS" / fixture.chosen);
-    fixture.system_after = fixture.system_before;
-    for (const auto& name : fixture.deletable) {
-      fixture.system_after.erase(name);
-    }
-    for (const auto& [name, bytes] : fixture.chosen_files) {
-      if (name != "allsong.lst") {
-        fixture.system_after[name] = bytes;
-      }
-    }
+    fixture.system_after = fixture.restored_system();
     const auto expected = c.expected(root);
     const auto backups_before = entry_names(root / "PLAYLIST_BACKUPS");
     const int fds = count_open_fds();

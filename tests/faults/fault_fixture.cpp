@@ -115,6 +115,19 @@ std::optional<std::string> new_backup(const fs::path& root, const std::set<std::
   return added.front();
 }
 
+// The backup the run added, when it holds SYSTEM as it was before the run; what is wrong with
+// any other added backup is reported.
+std::optional<std::string> complete_new_backup(const fs::path& root,
+                                               const std::set<std::string>& backups_before,
+                                               const FileMap& system_before,
+                                               std::vector<std::string>& problems) {
+  const auto added = new_backup(root, backups_before, problems);
+  if (added && inspect_backup(root / "PLAYLIST_BACKUPS" / *added, system_before, problems)) {
+    return added;
+  }
+  return std::nullopt;
+}
+
 void check_outcome_error(const fs::path& root, const Outcome& outcome,
                          const std::optional<ErrorExpectation>& error,
                          std::vector<std::string>& problems) {
@@ -288,6 +301,19 @@ CreateFixture CreateFixture::build(const fs::path& root) {
   return fixture;
 }
 
+FileMap RestoreFixture::restored_system() const {
+  FileMap after = system_before;
+  for (const auto& name : deletable) {
+    after.erase(name);
+  }
+  for (const auto& [name, bytes] : chosen_files) {
+    if (name != "allsong.lst") {
+      after[name] = bytes;
+    }
+  }
+  return after;
+}
+
 RestoreFixture RestoreFixture::build(const fs::path& root) {
   RestoreFixture fixture;
   fixture.root = root;
@@ -317,15 +343,7 @@ RestoreFixture RestoreFixture::build(const fs::path& root) {
 
   fixture.system_before = snapshot_files(root / "SYSTEM");
   fixture.deletable = {"Jazz.temp", "Extra.temp"};
-  fixture.system_after = fixture.system_before;
-  for (const auto& name : fixture.deletable) {
-    fixture.system_after.erase(name);
-  }
-  for (const auto& [name, bytes] : fixture.chosen_files) {
-    if (name != "allsong.lst") {
-      fixture.system_after[name] = bytes;
-    }
-  }
+  fixture.system_after = fixture.restored_system();
   fixture.music_changed = true;
   fixture.backups_before = entry_names(root / "PLAYLIST_BACKUPS");
   return fixture;
@@ -403,15 +421,9 @@ std::vector<std::string> check_create(const CreateFixture& fixture, const Outcom
     }
   }
 
-  const auto added = new_backup(fixture.root, fixture.backups_before, problems);
-  bool complete = false;
-  if (added) {
-    complete =
-        inspect_backup(fixture.root / "PLAYLIST_BACKUPS" / *added, fixture.system_before, problems);
-  }
-  if (complete) {
-    complete_backup = added;
-  }
+  complete_backup =
+      complete_new_backup(fixture.root, fixture.backups_before, fixture.system_before, problems);
+  const bool complete = complete_backup.has_value();
   if (touched && !complete) {
     problems.push_back("SYSTEM was changed without a complete backup of it");
   }
@@ -424,7 +436,7 @@ std::vector<std::string> check_create(const CreateFixture& fixture, const Outcom
     if (!all_new) {
       problems.push_back("reported success but not every file was written");
     }
-    if (!complete || outcome.backup_name != *added) {
+    if (!complete || outcome.backup_name != *complete_backup) {
       problems.push_back("reported success without naming its complete backup");
     }
   }
@@ -496,15 +508,9 @@ std::vector<std::string> check_restore(const RestoreFixture& fixture, const Outc
     problems.push_back("a file was copied before every deletion was done");
   }
 
-  const auto added = new_backup(fixture.root, fixture.backups_before, problems);
-  bool complete = false;
-  if (added) {
-    complete =
-        inspect_backup(fixture.root / "PLAYLIST_BACKUPS" / *added, fixture.system_before, problems);
-  }
-  if (complete) {
-    complete_backup = added;
-  }
+  complete_backup =
+      complete_new_backup(fixture.root, fixture.backups_before, fixture.system_before, problems);
+  const bool complete = complete_backup.has_value();
   if (touched && !complete) {
     problems.push_back("SYSTEM was changed without a complete safety backup");
   }

@@ -88,6 +88,10 @@ struct RestoreFixture {
   std::set<std::string> backups_before;
   bool music_changed = false;
 
+  // SYSTEM as a finished restore leaves it: system_before without the deletable files, with
+  // every file of the chosen backup but allsong.lst copied in.
+  FileMap restored_system() const;
+
   static RestoreFixture build(const fs::path& root);
 };
 

@@ -93,6 +93,29 @@ TracedRun traced(const fs::path& log, const std::vector<std::string>& strace_opt
 
 enum class Procedure { Create, Restore };
 
+// One procedure's fixture in a headphones folder, and the fault tool's words that run it.
+struct ProcedureFixture {
+  std::optional<CreateFixture> create;
+  std::optional<RestoreFixture> restore;
+  std::vector<std::string> tool_args;
+
+  static ProcedureFixture build(Procedure procedure, const fs::path& root) {
+    ProcedureFixture fixture;
+    if (procedure == Procedure::Create) {
+      fixture.create = CreateFixture::build(root);
+      fixture.tool_args = {"create", root.string()};
+    } else {
+      fixture.restore = RestoreFixture::build(root);
+      fixture.tool_args = {"restore", root.string(), fixture.restore->chosen};
+    }
+    return fixture;
+  }
+
+  const FileMap& system_before() const {
+    return create ? create->system_before : restore->system_before;
+  }
+};
+
 struct SyscallCase {
   const char* label;
   Procedure procedure;
@@ -126,28 +149,22 @@ bool run_case(const SyscallCase& c, long n, bool from_then_on) {
   velmora::testing::TempDir dir;
   const fs::path root = dir.path() / "AQUA";
   fs::create_directory(root);
-  std::optional<CreateFixture> create;
-  std::optional<RestoreFixture> restore;
-  std::vector<std::string> tool_args;
+  const ProcedureFixture fixture = ProcedureFixture::build(c.procedure, root);
+  const std::optional<CreateFixture>& create = fixture.create;
+  const std::optional<RestoreFixture>& restore = fixture.restore;
+  const FileMap* before = &fixture.system_before();
   std::vector<std::string> extra_paths;
-  const FileMap* before = nullptr;
-  if (c.procedure == Procedure::Create) {
-    create = CreateFixture::build(root);
-    tool_args = {"create", root.string()};
+  if (create) {
     for (const auto& [name, bytes] : create->writes) {
       extra_paths.push_back((root / "SYSTEM" / name).string());
     }
-    before = &create->system_before;
   } else {
-    restore = RestoreFixture::build(root);
-    tool_args = {"restore", root.string(), restore->chosen};
     const fs::path chosen = root / "PLAYLIST_BACKUPS" / restore->chosen;
     extra_paths.push_back(chosen.string());
     for (const auto& [name, bytes] : restore->chosen_files) {
       extra_paths.push_back((chosen / name).string());
       extra_paths.push_back((root / "SYSTEM" / name).string());
     }
-    before = &restore->system_before;
   }
   std::vector<std::string> options = {
       "-e", "trace=" + c.syscalls, "-e",
@@ -157,7 +174,7 @@ bool run_case(const SyscallCase& c, long n, bool from_then_on) {
     const auto filters = system_path_filters(root, *before, extra_paths);
     options.insert(options.end(), filters.begin(), filters.end());
   }
-  const TracedRun run = traced(dir.path() / "strace.log", options, tool_args);
+  const TracedRun run = traced(dir.path() / "strace.log", options, fixture.tool_args);
 
   std::vector<std::string> problems;
   std::optional<ErrorExpectation> expected;
@@ -255,20 +272,13 @@ TEST_F(StraceFaults, WriteTakingNoBytesEndsWithWriteZero) {
     velmora::testing::TempDir dir;
     const fs::path root = dir.path() / "AQUA";
     fs::create_directory(root);
-    std::optional<CreateFixture> create;
-    std::optional<RestoreFixture> restore;
-    std::vector<std::string> tool_args;
-    if (c.procedure == Procedure::Create) {
-      create = CreateFixture::build(root);
-      tool_args = {"create", root.string()};
-    } else {
-      restore = RestoreFixture::build(root);
-      tool_args = {"restore", root.string(), restore->chosen};
-    }
+    const ProcedureFixture fixture = ProcedureFixture::build(c.procedure, root);
+    const std::optional<CreateFixture>& create = fixture.create;
+    const std::optional<RestoreFixture>& restore = fixture.restore;
     const TracedRun run = traced(dir.path() / "strace.log",
                                  {"-P", (root / "SYSTEM" / c.file).string(), "-e", "trace=write",
                                   "-e", "inject=write:retval=0"},
-                                 tool_args);
+                                 fixture.tool_args);
     EXPECT_NE(run.program.exit_code, 124) << c.label << ": stopped by the timeout";
     EXPECT_TRUE(run.injected) << c.label << ": no write was tampered with";
     std::optional<std::string> backup;
@@ -278,8 +288,7 @@ TEST_F(StraceFaults, WriteTakingNoBytesEndsWithWriteZero) {
       problems.push_back("did not fail: " + run.outcome.describe());
     }
     if (backup) {
-      const auto& before = create ? create->system_before : restore->system_before;
-      for (auto& problem : check_recovery(root, *backup, before)) {
+      for (auto& problem : check_recovery(root, *backup, fixture.system_before())) {
         problems.push_back(std::move(problem));
       }
     }
