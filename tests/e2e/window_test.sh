@@ -13,13 +13,7 @@ read -r x y < <("$LAYOUT_PROBE" "##central_panel" "Create playlists") ||
   fail "the layout probe found no button"
 
 start_xvfb
-# Under LeakSanitizer: Mesa's software driver is unloaded when the display closes, and the
-# blocks it still points to from its own globals are then reported as leaks with no usable
-# stack. The window code's own leaks are checked by the headless tests.
-ASAN_OPTIONS="${ASAN_OPTIONS:-}:detect_leaks=0" "$VELMORA" >"$work/stdout.log" 2>"$work/stderr.log" &
-program_pid=$!
-window=$(timeout 30 xdotool search --sync --onlyvisible --classname '^velmora$' | head -n 1) ||
-  fail "no window appeared"
+start_velmora
 
 # (Whole outputs are captured first: with pipefail an early-exiting grep would fail the pipe.)
 [ "$(xdotool getwindowname "$window")" = "Velmora 0.2.0" ] || fail "wrong title"
@@ -51,10 +45,5 @@ done <<<"$folders"
 
 screenshot_settled "$window" "$ARTIFACTS/window-after-create.png"
 
-"$CLOSE_WINDOW" "$window" || fail "could not ask the window to close"
-status=0
-wait "$program_pid" || status=$?
-program_pid=""
-[ "$status" -eq 0 ] || fail "exit status $status after closing"
-[ ! -s "$work/stderr.log" ] || fail "wrote to standard error: $(cat "$work/stderr.log")"
+close_velmora
 echo "screenshots in $ARTIFACTS"
