@@ -3,13 +3,12 @@
 #include <benchmark/benchmark.h>
 #include <imgui_internal.h>
 
-#include <algorithm>
-#include <numeric>
 #include <string_view>
 #include <variant>
 
 #include "playlists/song_order.hpp"
 #include "support/bench_devices.hpp"
+#include "support/byte_sort.hpp"
 #include "support/imgui_harness.hpp"
 #include "ui/app.hpp"
 #include "ui/frame.hpp"
@@ -136,10 +135,7 @@ void BM_FrameOpenPlaylistByteSort(benchmark::State& state) {
   }
   const std::vector<Song>& songs = playlist->songs;
   for (auto _ : state) {
-    std::vector<std::size_t> order(songs.size());
-    std::iota(order.begin(), order.end(), std::size_t{0});
-    std::stable_sort(order.begin(), order.end(),
-                     [&](std::size_t x, std::size_t y) { return songs[x].name < songs[y].name; });
+    auto order = byte_sorted_positions(songs);
     benchmark::DoNotOptimize(order);
   }
 }

@@ -2,13 +2,13 @@
 // same positions by plain byte comparison of the names.
 #include <benchmark/benchmark.h>
 
-#include <algorithm>
 #include <numeric>
 #include <optional>
 
 #include "playlists/song_order.hpp"
 #include "support/bare_open.hpp"
 #include "support/bench_devices.hpp"
+#include "support/byte_sort.hpp"
 
 namespace velmora::bench {
 namespace {
@@ -45,10 +45,7 @@ void BM_ByteSortFloor(benchmark::State& state) {
   }
   const std::vector<Song>& songs = list->songs;
   for (auto _ : state) {
-    std::vector<std::size_t> order(songs.size());
-    std::iota(order.begin(), order.end(), std::size_t{0});
-    std::stable_sort(order.begin(), order.end(),
-                     [&](std::size_t x, std::size_t y) { return songs[x].name < songs[y].name; });
+    auto order = byte_sorted_positions(songs);
     benchmark::DoNotOptimize(order);
   }
 }
