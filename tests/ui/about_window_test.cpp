@@ -1,5 +1,6 @@
 #include "ui/about_window.hpp"
 
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -23,8 +24,11 @@ using ::testing::Not;
 class AboutWindowTest : public ::testing::Test {
  protected:
   // One frame of the "About" window as the frame opens it, with the link going to `opened_`.
-  void frame(bool log_text = false) {
-    harness_.frame([&] {
+  void frame(bool log_text = false) { harness_.frame(drawing(log_text)); }
+
+  // What that frame draws, for the harness to run.
+  std::function<void()> drawing(bool log_text = false) {
+    return [this, log_text] {
       ImGui::SetNextWindowPos(ImVec2(20.0f, 20.0f));
       ImGui::SetNextWindowSize(ImVec2(500.0f, 600.0f));
       ImGui::Begin("About");
@@ -38,7 +42,7 @@ class AboutWindowTest : public ::testing::Test {
       }
       about_ = ImGui::GetCurrentWindow();
       ImGui::End();
-    });
+    };
   }
 
   // The scroll area inside the About window.
@@ -51,14 +55,7 @@ class AboutWindowTest : public ::testing::Test {
     return nullptr;
   }
 
-  void click(ImVec2 at) {
-    harness_.move_mouse(at.x, at.y);
-    frame();
-    harness_.press();
-    frame();
-    harness_.release();
-    frame();
-  }
+  void click(ImVec2 at) { harness_.click(at, drawing()); }
 
   ImGuiHarness harness_;
   ImGuiWindow* about_ = nullptr;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 #include <limits>
 #include <optional>
 #include <string>
@@ -180,9 +181,12 @@ class PlanListTest : public ::testing::Test {
 
   // One frame of a window filling the display with the plan list in a scroll area, as the
   // central panel draws it.
-  void frame(bool log_text = false) {
-    seen_.clear();
-    harness_.frame([&] {
+  void frame(bool log_text = false) { harness_.frame(drawing(log_text)); }
+
+  // What that frame draws, for the harness to run.
+  std::function<void()> drawing(bool log_text = false) {
+    return [this, log_text] {
+      seen_.clear();
       const ImGuiIO& io = ImGui::GetIO();
       ImGui::SetNextWindowPos(ImVec2(0.0f, 0.0f));
       ImGui::SetNextWindowSize(io.DisplaySize);
@@ -199,7 +203,7 @@ class PlanListTest : public ::testing::Test {
       }
       payload_at_end_ = ImGui::GetDragDropPayload() != nullptr;
       ImGui::End();
-    });
+    };
   }
 
   std::optional<ImRect> rect(const std::string& folder, PlanListItem item,
@@ -223,12 +227,7 @@ class PlanListTest : public ::testing::Test {
   }
 
   void click(ImVec2 at) {
-    harness_.move_mouse(at.x, at.y);
-    frame();
-    harness_.press();
-    frame();
-    harness_.release();
-    frame();
+    harness_.click(at, drawing());
     frame();  // popups opened by the click lay out their entries in the next frame
   }
 
