@@ -46,10 +46,14 @@ std::size_t field_of(const RecordShape& shape, std::string_view key) {
   return kNoField;
 }
 
-// At a comma between items: takes it; another item must follow before `close`.
-bool take_comma(Reader& r, int close) {
+// The two steps below run between every two items of an index of thousands of songs, so
+// they are always inlined into the readers' loops.
+
+// At a comma between items: takes it; another item must follow before `close`. `next` is
+// then the first byte of that item.
+[[gnu::always_inline]] inline bool take_comma(Reader& r, int close, int& next) {
   r.take();
-  const int next = r.peek();
+  next = r.peek();
   if (next == close) {
     return r.fail_here(json::kTrailingComma);
   }
@@ -63,7 +67,7 @@ enum class ListStep { kItem, kClose, kFailed };
 
 // Before each item of a list: the comma that must come before any item but the first, or
 // the closing bracket (left for the caller to take).
-ListStep list_step(Reader& r, bool first) {
+[[gnu::always_inline]] inline ListStep list_step(Reader& r, bool first) {
   const int next = r.peek();
   if (next == ']') {
     return ListStep::kClose;
@@ -77,7 +81,8 @@ ListStep list_step(Reader& r, bool first) {
       r.fail_here(json::kExpectedListCommaOrEnd);
       return ListStep::kFailed;
     }
-    if (!take_comma(r, ']')) {
+    int item;
+    if (!take_comma(r, ']', item)) {
       return ListStep::kFailed;
     }
   }
@@ -120,10 +125,9 @@ bool read_record_object(Reader& r, const RecordShape& shape, ReadField& read_fie
     }
     next = r.peek();
     if (next == ',') {
-      if (!take_comma(r, '}')) {
+      if (!take_comma(r, '}', next)) {
         return false;
       }
-      next = r.peek();
     } else if (next == Reader::kEnd) {
       return r.fail_end(json::kEofObject);
     } else if (next != '}') {
@@ -160,7 +164,7 @@ bool read_record_array(Reader& r, const RecordShape& shape, ReadField& read_fiel
       return false;
     }
   }
-  const int next = r.peek();
+  int next = r.peek();
   if (next == ']') {
     r.take();
     return true;
@@ -168,7 +172,7 @@ bool read_record_array(Reader& r, const RecordShape& shape, ReadField& read_fiel
   if (next == Reader::kEnd) {
     return r.fail_end(json::kEofList);
   }
-  if (next == ',' && !take_comma(r, ']')) {
+  if (next == ',' && !take_comma(r, ']', next)) {
     return false;
   }
   return r.fail_here(json::kTrailingCharacters);
