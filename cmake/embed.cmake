@@ -1,5 +1,5 @@
 # velmora_embed(<target> <symbol> <file>) compiles the bytes of <file> into <target>.
-# C++ code reads them through assets/embedded.hpp:
+# C++ code that uses them declares the two bounds itself:
 #   extern "C" const unsigned char <symbol>[]; extern "C" const unsigned char <symbol>_end[];
 # A zero byte follows the data, so texts can also be read as C strings.
 function(velmora_embed target symbol file)
