@@ -1,10 +1,14 @@
 #include "playlists/backups.hpp"
 
 #include <errno.h>
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <time.h>
 
 #include <cstdint>
 #include <limits>
+#include <utility>
+#include <vector>
 
 #include <fmt/format.h>
 
@@ -13,40 +17,42 @@
 namespace velmora {
 namespace {
 
-bool is_folder(const std::filesystem::path& path) {
-  struct stat info;
-  return stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
-}
-
-// Creates root/PLAYLIST_BACKUPS; an existing folder is success. Folders above it are never
-// made: when the headphones are gone, their old mount point may be a folder of the computer's
-// own disk, and nothing may be written there. Errors come back unchanged, without a path.
-Status create_backups_folder(const std::filesystem::path& path) {
-  if (mkdir(path.c_str(), 0777) == 0) {
-    return {};
+// Creates root/PLAYLIST_BACKUPS (an existing folder is success) and opens it. Folders above it
+// are never made: when the headphones are gone, their old mount point may be a folder of the
+// computer's own disk, and nothing may be written there. Errors of the creation come back
+// unchanged, without a path; a link in its place is refused with its path in front.
+Expected<OpenFolder> open_backups_folder(const OpenFolder& root) {
+  if (mkdirat(root.fd.get(), "PLAYLIST_BACKUPS", 0777) != 0) {
+    // A folder that is there already is success, whatever the refusal said (a read-only file
+    // system may answer EROFS before it looks).
+    const int error = errno;
+    struct stat info;
+    if (fstatat(root.fd.get(), "PLAYLIST_BACKUPS", &info, AT_SYMLINK_NOFOLLOW) != 0 ||
+        (!S_ISDIR(info.st_mode) && !S_ISLNK(info.st_mode))) {
+      return os_error(error);
+    }
   }
-  const int error = errno;
-  if (is_folder(path)) {
-    return {};
+  Expected<OpenFolder> backups = open_folder_below(root, "PLAYLIST_BACKUPS");
+  if (!backups && backups.error().kind == ErrorKind::NotADirectory) {
+    // A file holds the name: the folder could not be made because the name is taken.
+    return os_error(EEXIST);
   }
-  return os_error(error);
+  return backups;
 }
 
 // Makes root/PLAYLIST_BACKUPS/<stamp>, or <stamp>-1, <stamp>-2, ... when the name is taken.
 // A taken name is learnt only from mkdir's refusal, so a racing writer cannot trick us.
-Expected<std::string> create_backup_folder(const std::filesystem::path& backups,
-                                           const std::string& stamp) {
+Expected<std::string> create_backup_folder(const OpenFolder& backups, const std::string& stamp) {
   std::string name = stamp;
   std::int32_t counter = 1;
   bool counter_exhausted = false;
   while (true) {
-    const std::filesystem::path folder = backups / name;
-    if (mkdir(folder.c_str(), 0777) == 0) {
+    if (mkdirat(backups.fd.get(), name.c_str(), 0777) == 0) {
       return name;
     }
     const int error = errno;
     if (error != EEXIST || counter_exhausted) {
-      return io_error_with_path(os_error(error), folder);
+      return io_error_with_path(os_error(error), backups.path / name);
     }
     name = fmt::format("{}-{}", stamp, counter);
     if (counter == std::numeric_limits<std::int32_t>::max()) {
@@ -74,40 +80,80 @@ Expected<std::string> backup_stamp(std::chrono::sys_seconds time) {
                      clock.hours().count(), clock.minutes().count(), clock.seconds().count());
 }
 
+std::chrono::sys_seconds clock_now() {
+  timespec now{};
+  clock_gettime(CLOCK_REALTIME, &now);
+  return std::chrono::sys_seconds{std::chrono::seconds{now.tv_sec}};
+}
+
+Expected<HeadphonesFolders> open_system_folder(const std::filesystem::path& root) {
+  Expected<OpenFolder> headphones = open_headphones_folder(root);
+  if (!headphones) {
+    return std::move(headphones).error();
+  }
+  Expected<OpenFolder> system = open_folder_below(*headphones, "SYSTEM");
+  if (!system) {
+    return std::move(system).error();
+  }
+  return HeadphonesFolders{std::move(*headphones), std::move(*system)};
+}
+
 Expected<std::string> make_backup(const std::filesystem::path& root) {
-  return make_backup(root, std::chrono::system_clock::now());
+  return make_backup(root, clock_now());
 }
 
 Expected<std::string> make_backup(const std::filesystem::path& root,
                                   std::chrono::system_clock::time_point now) {
   // floor, not a cast: a moment before 1970 must not round up into it, and 23:59:59.7
   // belongs to that day.
-  Expected<std::string> stamp = backup_stamp(std::chrono::floor<std::chrono::seconds>(now));
+  return make_backup(root, std::chrono::floor<std::chrono::seconds>(now));
+}
+
+Expected<std::string> make_backup(const std::filesystem::path& root, std::chrono::sys_seconds now) {
+  Expected<HeadphonesFolders> folders = open_system_folder(root);
+  if (!folders) {
+    return std::move(folders).error();
+  }
+  return make_backup(folders->root, folders->system, now);
+}
+
+Expected<std::string> make_backup(const OpenFolder& root, const OpenFolder& system,
+                                  std::chrono::sys_seconds now) {
+  Expected<std::string> stamp = backup_stamp(now);
   if (!stamp) {
     return stamp;
   }
-  const std::filesystem::path backups = root / "PLAYLIST_BACKUPS";
-  if (Status made = create_backups_folder(backups); !made) {
-    return std::move(made).error();
+  Expected<OpenFolder> backups = open_backups_folder(root);
+  if (!backups) {
+    return std::move(backups).error();
   }
-  Expected<std::string> name = create_backup_folder(backups, *stamp);
+  Expected<std::string> name = create_backup_folder(*backups, *stamp);
   if (!name) {
     return name;
   }
-  const std::filesystem::path system = root / "SYSTEM";
-  const std::filesystem::path backup = backups / *name;
+  // The new folder's name must survive a power cut as well as the files in it.
+  if (Status synced = sync_folder(*backups); !synced) {
+    return std::move(synced).error();
+  }
+  Expected<OpenFolder> backup = open_folder_below(*backups, *name);
+  if (!backup) {
+    return std::move(backup).error();
+  }
   Expected<std::vector<std::string>> files = list_files(system);
   if (!files) {
     return std::move(files).error();
   }
   for (const std::string& file : *files) {
-    Expected<std::string> bytes = read_file(system / file);
+    Expected<std::string> bytes = read_file_at(system, file, PathInFront::OnlyRefusals);
     if (!bytes) {
       return std::move(bytes).error();
     }
-    if (Status copied = write_file_synced(backup / file, *bytes); !copied) {
+    if (Status copied = write_file_synced(*backup, file, *bytes); !copied) {
       return std::move(copied).error();
     }
+  }
+  if (Status synced = sync_folder(*backup); !synced) {
+    return std::move(synced).error();
   }
   return name;
 }

@@ -8,6 +8,9 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstdint>
+#include <new>
+#include <utility>
 
 #include <fmt/format.h>
 
@@ -69,69 +72,133 @@ Status write_and_sync(int fd, std::string_view bytes) {
   return {};
 }
 
-}  // namespace
+// O_NOFOLLOW: a link planted on the headphones must not redirect the write elsewhere.
+// O_NONBLOCK: opening a FIFO must not wait for a reader. No O_TRUNC: nothing is cut before the
+// file is known to be a regular one.
+constexpr int kWriteFlags = O_WRONLY | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC;
 
-FileError io_error_with_path(FileError error, const std::filesystem::path& path) {
-  return FileError{error.kind, fmt::format("{}: {}", display_path(path), error.text)};
+FileError not_a_regular_file() {
+  return FileError{ErrorKind::InvalidInput, "not a regular file"};
 }
 
-FileError json_error_with_path(JsonError error, const std::filesystem::path& path) {
-  const ErrorKind kind = error.end_of_input ? ErrorKind::UnexpectedEof : ErrorKind::InvalidData;
-  return FileError{kind, fmt::format("{}: {}", display_path(path), error.text())};
+FileError too_large(std::uint64_t size) {
+  return FileError{
+      ErrorKind::InvalidData,
+      fmt::format("the file is larger than {} MiB ({} bytes or more)", kMaxReadBytes >> 20, size)};
 }
 
-Status write_file_synced(const std::filesystem::path& path, std::string_view bytes) {
-  // O_NOFOLLOW: a link planted on the headphones must not redirect the write to a file
-  // elsewhere on the computer.
-  const int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW, 0666);
-  if (fd < 0) {
+// Checks, cuts, writes and flushes the file just opened for writing (`fd` may be -1 for a
+// failed open). Every failure before the first byte concerns making the file and so names it.
+Status write_opened(int opened, const std::filesystem::path& path, std::string_view bytes) {
+  if (opened < 0) {
     return io_error_with_path(os_error(errno), path);
   }
-  Status result = write_and_sync(fd, bytes);
-  // A close that fails after a good write and flush still means the bytes may not be safe.
-  if (close(fd) != 0 && result) {
+  Fd fd(opened);
+  struct stat info;
+  if (fstat(fd.get(), &info) != 0) {
+    return io_error_with_path(os_error(errno), path);
+  }
+  if (!S_ISREG(info.st_mode)) {
+    return io_error_with_path(not_a_regular_file(), path);
+  }
+  if (ftruncate(fd.get(), 0) != 0) {
+    return io_error_with_path(os_error(errno), path);
+  }
+  Status result = write_and_sync(fd.get(), bytes);
+  // On Linux the descriptor is gone even when close reports EINTR, and the bytes were flushed
+  // already; any other failing close after a good write means they may not be safe.
+  if (close(fd.release()) != 0 && errno != EINTR && result) {
     return os_error(errno);
   }
   return result;
 }
 
-Expected<std::string> read_file(const std::filesystem::path& path) {
-  const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) {
-    return os_error(errno);
-  }
-  constexpr std::size_t kChunk = 64 * 1024;
-  std::string content;
-  std::size_t size = 0;
-  while (true) {
-    if (content.size() - size < kChunk) {
-      content.resize(size + kChunk);
+struct ReadFailure {
+  FileError error;
+  bool refusal = false;  // the program's own refusal rather than the system's read error
+};
+
+// Reads a file opened for reading: only a regular file, at most kMaxReadBytes, in one
+// allocation of the size it has now; a file that grows meanwhile is followed up to the cap.
+Expected<std::string> read_opened(int fd, ReadFailure* failure = nullptr) {
+  auto fail = [failure](FileError error, bool refusal) -> Expected<std::string> {
+    if (failure != nullptr) {
+      *failure = ReadFailure{error, refusal};
     }
-    const ssize_t got = read(fd, content.data() + size, content.size() - size);
-    if (got < 0) {
-      if (errno == EINTR) {
+    return error;
+  };
+  struct stat info;
+  if (fstat(fd, &info) != 0) {
+    return fail(os_error(errno), false);
+  }
+  if (S_ISDIR(info.st_mode)) {
+    return fail(os_error(EISDIR), false);
+  }
+  if (!S_ISREG(info.st_mode)) {
+    return fail(not_a_regular_file(), true);
+  }
+  const auto size = static_cast<std::uint64_t>(info.st_size);
+  if (size > kMaxReadBytes) {
+    return fail(too_large(size), true);
+  }
+  std::string content;
+  std::size_t got = 0;
+  try {
+    content.resize(static_cast<std::size_t>(size));
+    while (true) {
+      if (got == content.size()) {
+        // Full as far as fstat said: one small read tells whether it grew since.
+        char more[4096];
+        const ssize_t extra = read(fd, more, sizeof more);
+        if (extra < 0 && errno == EINTR) {
+          continue;
+        }
+        if (extra < 0) {
+          return fail(os_error(errno), false);
+        }
+        if (extra == 0) {
+          break;
+        }
+        if (got + static_cast<std::size_t>(extra) > kMaxReadBytes) {
+          return fail(too_large(got + static_cast<std::size_t>(extra)), true);
+        }
+        content.append(more, static_cast<std::size_t>(extra));
+        got = content.size();
         continue;
       }
-      const FileError error = os_error(errno);
-      close(fd);
-      return error;
+      const ssize_t n = read(fd, content.data() + got, content.size() - got);
+      if (n < 0 && errno == EINTR) {
+        continue;
+      }
+      if (n < 0) {
+        return fail(os_error(errno), false);
+      }
+      if (n == 0) {
+        break;  // shrank while we read
+      }
+      got += static_cast<std::size_t>(n);
     }
-    if (got == 0) {
-      break;
-    }
-    size += static_cast<std::size_t>(got);
+  } catch (const std::bad_alloc&) {
+    return fail(os_error(ENOMEM), false);
   }
-  // Every byte is in memory by now; a failing close of a read-only file loses nothing.
-  close(fd);
-  content.resize(size);
+  content.resize(got);
   return content;
 }
 
-Expected<std::vector<std::string>> list_files(const std::filesystem::path& folder) {
-  DirHandle dir(opendir(folder.c_str()));
-  if (dir.get() == nullptr) {
-    return io_error_with_path(os_error(errno), folder);
+// The regular files of an open folder. The listing works on a second descriptor, rewound, so
+// that the folder's own descriptor stays as it was and a folder can be listed again.
+Expected<std::vector<std::string>> list_opened(int folder, const std::filesystem::path& path) {
+  const int copy = fcntl(folder, F_DUPFD_CLOEXEC, 0);
+  if (copy < 0) {
+    return io_error_with_path(os_error(errno), path);
   }
+  DirHandle dir(fdopendir(copy));
+  if (dir.get() == nullptr) {
+    const int error = errno;
+    close(copy);
+    return io_error_with_path(os_error(error), path);
+  }
+  rewinddir(dir.get());
   std::vector<std::string> names;
   while (true) {
     errno = 0;
@@ -148,7 +215,7 @@ Expected<std::vector<std::string>> list_files(const std::filesystem::path& folde
     bool regular = entry->d_type == DT_REG;
     if (entry->d_type == DT_UNKNOWN) {
       struct stat info;
-      if (lstat((folder / entry->d_name).c_str(), &info) != 0) {
+      if (fstatat(folder, entry->d_name, &info, AT_SYMLINK_NOFOLLOW) != 0) {
         if (errno == ENOENT) {
           continue;  // removed while we were listing
         }
@@ -161,6 +228,90 @@ Expected<std::vector<std::string>> list_files(const std::filesystem::path& folde
     }
   }
   return names;
+}
+
+}  // namespace
+
+FileError io_error_with_path(FileError error, const std::filesystem::path& path) {
+  return FileError{error.kind, fmt::format("{}: {}", display_path(path), error.text)};
+}
+
+FileError json_error_with_path(JsonError error, const std::filesystem::path& path) {
+  const ErrorKind kind = error.end_of_input ? ErrorKind::UnexpectedEof : ErrorKind::InvalidData;
+  return FileError{kind, fmt::format("{}: {}", display_path(path), error.text())};
+}
+
+Status write_file_synced(const std::filesystem::path& path, std::string_view bytes) {
+  return write_opened(open(path.c_str(), kWriteFlags, 0666), path, bytes);
+}
+
+Status write_file_synced(const OpenFolder& folder, const std::string& name,
+                         std::string_view bytes) {
+  return write_opened(openat(folder.fd.get(), name.c_str(), kWriteFlags, 0666), folder.path / name,
+                      bytes);
+}
+
+Expected<std::string> read_file(const std::filesystem::path& path) {
+  // Links are followed here: this is also how the program reads its fonts.
+  const Fd fd(open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
+  if (fd.get() < 0) {
+    return os_error(errno);
+  }
+  return read_opened(fd.get());
+}
+
+Expected<std::string> read_file_at(const OpenFolder& folder, const std::string& name,
+                                   PathInFront path_in_front) {
+  const std::filesystem::path path = folder.path / name;
+  const Fd fd(openat(folder.fd.get(), name.c_str(),
+                     O_RDONLY | O_NONBLOCK | O_NOCTTY | O_NOFOLLOW | O_CLOEXEC));
+  ReadFailure failure;
+  if (fd.get() < 0) {
+    failure = ReadFailure{os_error(errno), errno == ELOOP};
+  } else {
+    Expected<std::string> content = read_opened(fd.get(), &failure);
+    if (content) {
+      return content;
+    }
+  }
+  if (failure.refusal || path_in_front == PathInFront::Always) {
+    return io_error_with_path(std::move(failure.error), path);
+  }
+  return std::move(failure.error);
+}
+
+Expected<std::vector<std::string>> list_files(const std::filesystem::path& folder) {
+  const Fd fd(open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  if (fd.get() < 0) {
+    return io_error_with_path(os_error(errno), folder);
+  }
+  return list_opened(fd.get(), folder);
+}
+
+Expected<std::vector<std::string>> list_files(const OpenFolder& folder) {
+  return list_opened(folder.fd.get(), folder.path);
+}
+
+Status sync_folder(const OpenFolder& folder) {
+  if (fsync(folder.fd.get()) != 0) {
+    return os_error(errno);
+  }
+  return {};
+}
+
+bool is_song_index_name(std::string_view name) {
+  constexpr std::string_view kIndex = "allsong.lst";
+  if (name.size() != kIndex.size()) {
+    return false;
+  }
+  for (std::size_t i = 0; i < name.size(); ++i) {
+    const char c = name[i];
+    const char lower = c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+    if (lower != kIndex[i]) {
+      return false;
+    }
+  }
+  return true;
 }
 
 std::vector<std::string> list_backups(const std::filesystem::path& root) {

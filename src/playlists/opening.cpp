@@ -16,6 +16,7 @@
 
 #include "playlists/device_json.hpp"
 #include "playlists/file_helpers.hpp"
+#include "playlists/folder_handle.hpp"
 #include "playlists/playlist_ids.hpp"
 #include "playlists/song_count.hpp"
 #include "playlists/text_display.hpp"
@@ -108,17 +109,19 @@ std::string count_mismatch_message(std::size_t file_count, std::uint64_t song_co
       file_count, song_count);
 }
 
-// The playlist ids of the PL.TXT on the headphones, when there is one.
-Expected<std::unordered_set<std::string>> ids_in_use(const fs::path& pl_txt) {
+// The playlist ids of the PL.TXT on the headphones, when there is one. Its metadata is asked
+// following links, as "is there one" always was; the reading itself never follows a link.
+Expected<std::unordered_set<std::string>> ids_in_use(const OpenFolder& system) {
   std::unordered_set<std::string> ids;
   struct stat status;
-  if (stat(pl_txt.c_str(), &status) != 0) {
+  if (fstatat(system.fd.get(), "PL.TXT", &status, 0) != 0) {
     return ids;
   }
-  auto bytes = read_file(pl_txt);
+  auto bytes = read_file_at(system, "PL.TXT", PathInFront::Always);
   if (!bytes) {
-    return io_error_with_path(std::move(bytes).error(), pl_txt);
+    return std::move(bytes).error();
   }
+  const fs::path pl_txt = system.path / "PL.TXT";
   auto entries = read_pl_txt(*bytes);
   if (!entries) {
     return json_error_with_path(std::move(entries).error(), pl_txt);
@@ -242,16 +245,24 @@ PlanOrError build_plan(const fs::path& root) {
   }
 
   const fs::path all_songs_path = root / "SYSTEM" / "allsong.lst";
-  auto bytes = read_file(all_songs_path);
+  Expected<OpenFolder> headphones = open_headphones_folder(root);
+  if (!headphones) {
+    return io_error_with_path(std::move(headphones).error(), all_songs_path).text;
+  }
+  Expected<OpenFolder> system = open_folder_below(*headphones, "SYSTEM");
+  if (!system) {
+    return std::move(system).error().text;
+  }
+  auto bytes = read_file_at(*system, "allsong.lst", PathInFront::Always);
   if (!bytes) {
-    return io_error_with_path(std::move(bytes).error(), all_songs_path).text;
+    return std::move(bytes).error().text;
   }
   auto all_songs = read_all_songs(*bytes);
   if (!all_songs) {
     return json_error_with_path(std::move(all_songs).error(), all_songs_path).text;
   }
 
-  auto ids = ids_in_use(root / "SYSTEM" / "PL.TXT");
+  auto ids = ids_in_use(*system);
   if (!ids) {
     return std::move(ids).error().text;
   }

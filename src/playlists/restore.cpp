@@ -1,10 +1,12 @@
 #include "playlists/restore.hpp"
 
 #include <errno.h>
+#include <fcntl.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "playlists/backups.hpp"
@@ -23,10 +25,28 @@ bool contains(const std::vector<std::string>& names, const std::string& name) {
   return std::find(names.begin(), names.end(), name) != names.end();
 }
 
+// The song index among a folder's files, whatever its case; empty when there is none.
+std::string song_index_of(const std::vector<std::string>& names) {
+  for (const std::string& name : names) {
+    if (is_song_index_name(name)) {
+      return name;
+    }
+  }
+  return {};
+}
+
+Expected<std::string> read_index(const OpenFolder& folder, const std::string& name) {
+  if (name.empty()) {
+    return os_error(ENOENT);
+  }
+  return read_file_at(folder, name, PathInFront::OnlyRefusals);
+}
+
 // Unreadable counts as no content, so two unreadable files are equal.
-bool music_changed(const std::filesystem::path& current, const std::filesystem::path& saved) {
-  const Expected<std::string> now = read_file(current);
-  const Expected<std::string> then = read_file(saved);
+bool music_changed(const OpenFolder& system, const std::string& current, const OpenFolder& backup,
+                   const std::string& saved) {
+  const Expected<std::string> now = read_index(system, current);
+  const Expected<std::string> then = read_index(backup, saved);
   if (now.has_value() != then.has_value()) {
     return true;
   }
@@ -36,14 +56,22 @@ bool music_changed(const std::filesystem::path& current, const std::filesystem::
 }  // namespace
 
 Expected<bool> restore_backup(const std::filesystem::path& root, const std::string& name) {
-  const std::filesystem::path backup = root / "PLAYLIST_BACKUPS" / name;
-  const std::filesystem::path system = root / "SYSTEM";
+  // SYSTEM and the backup are opened before anything is made, and neither may be a link.
+  Expected<HeadphonesFolders> folders = open_system_folder(root);
+  if (!folders) {
+    return std::move(folders).error();
+  }
+  const OpenFolder& system = folders->system;
+  Expected<OpenFolder> backup = open_folder_below(folders->root, "PLAYLIST_BACKUPS/" + name);
+  if (!backup) {
+    return std::move(backup).error();
+  }
 
-  Expected<std::vector<std::string>> saved = list_files(backup);
+  Expected<std::vector<std::string>> saved = list_files(*backup);
   if (!saved) {
     return std::move(saved).error();
   }
-  if (Expected<std::string> safety = make_backup(root); !safety) {
+  if (Expected<std::string> safety = make_backup(folders->root, system, clock_now()); !safety) {
     return std::move(safety).error();
   }
   Expected<std::vector<std::string>> present = list_files(system);
@@ -54,27 +82,32 @@ Expected<bool> restore_backup(const std::filesystem::path& root, const std::stri
   // Playlist files made after the backup would otherwise linger beside the restored ones.
   for (const std::string& file : *present) {
     if (has_temp_extension(file) && !contains(*saved, file)) {
-      if (unlink((system / file).c_str()) != 0) {
+      if (unlinkat(system.fd.get(), file.c_str(), 0) != 0) {
         return os_error(errno);
       }
     }
   }
 
-  // The device owns its song index: restoring an old one would mismatch the music on it.
+  // The device owns its song index: restoring an old one would mismatch the music on it. A
+  // FAT device may show it as ALLSONG.LST, and writing that name would overwrite it too.
   for (const std::string& file : *saved) {
-    if (file == "allsong.lst") {
+    if (is_song_index_name(file)) {
       continue;
     }
-    Expected<std::string> bytes = read_file(backup / file);
+    Expected<std::string> bytes = read_file_at(*backup, file, PathInFront::OnlyRefusals);
     if (!bytes) {
       return std::move(bytes).error();
     }
-    if (Status written = write_file_synced(system / file, *bytes); !written) {
+    if (Status written = write_file_synced(system, file, *bytes); !written) {
       return std::move(written).error();
     }
   }
+  // The deletions and new names must survive a power cut as well as the bytes.
+  if (Status synced = sync_folder(system); !synced) {
+    return std::move(synced).error();
+  }
 
-  return music_changed(system / "allsong.lst", backup / "allsong.lst");
+  return music_changed(system, song_index_of(*present), *backup, song_index_of(*saved));
 }
 
 }  // namespace velmora

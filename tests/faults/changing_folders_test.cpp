@@ -108,7 +108,8 @@ TEST(ChangingFolders, RestoreBackup) {
        [](const fs::path&) { return ErrorExpectation::os(ENOTDIR, PathPrefix::Always); }, false},
       {"SYSTEM was removed",
        [](const fs::path& root, const RestoreFixture&) { fs::remove_all(root / "SYSTEM"); },
-       [](const fs::path&) { return ErrorExpectation::os(ENOENT, PathPrefix::Always); }, true},
+       // SYSTEM is opened first: without it no safety backup is made.
+       [](const fs::path&) { return ErrorExpectation::os(ENOENT, PathPrefix::Always); }, false},
       {"a playlist file to delete made read-only",
        [](const fs::path& root, const RestoreFixture&) {
          chmod((root / "SYSTEM" / "Extra.temp").c_str(), 0444);

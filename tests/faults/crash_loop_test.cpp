@@ -21,9 +21,11 @@ namespace velmora::faults {
 namespace {
 
 const std::vector<std::string> kAllPoints = {
-    "posix/io/oc/open",     "posix/io/rw/read",      "posix/io/rw/write",
-    "posix/io/sync/fsync",  "posix/io/oc/close",     "posix/io/dir/opendir",
-    "posix/io/dir/readdir", "posix/io/dir/closedir", "posix/io/dir/unlink",
+    "posix/io/oc/open",      "posix/io/oc/openat",    "posix/io/stat/fstat",
+    "posix/io/rw/read",      "posix/io/rw/ftruncate", "posix/io/rw/write",
+    "posix/io/sync/fsync",   "posix/io/oc/close",     "posix/io/dir/fdopendir",
+    "posix/io/dir/readdir",  "posix/io/dir/closedir", "posix/io/dir/mkdirat",
+    "posix/io/dir/unlinkat",
 };
 
 enum class Procedure { Create, Restore };

@@ -24,8 +24,9 @@ enum class Procedure { Create, Restore };
 
 // A success after the fault fired is believable only where the procedure has a reason to go
 // on: a close after the bytes were flushed, or the final allsong.lst comparison of a restore,
-// which counts an unreadable file as having no content.
-enum class SuccessAfterFault { Never, ForClose, ForRestoreReads };
+// which counts an unreadable file as having no content, or a refused mkdir of the backups
+// folder that a restore finds there already.
+enum class SuccessAfterFault { Never, ForClose, ForRestoreReads, ForRestoreBackupsFolder };
 
 struct PointCase {
   const char* point;
@@ -35,17 +36,23 @@ struct PointCase {
 };
 
 const PointCase kPoints[] = {
-    {"posix/io/oc/open", ENOSPC, PathPrefix::Either, SuccessAfterFault::ForRestoreReads},
-    {"posix/io/oc/open", EIO, PathPrefix::Either, SuccessAfterFault::ForRestoreReads},
+    {"posix/io/oc/open", ENOSPC, PathPrefix::Either, SuccessAfterFault::Never},
+    {"posix/io/oc/open", EIO, PathPrefix::Either, SuccessAfterFault::Never},
+    {"posix/io/oc/openat", ENOSPC, PathPrefix::Either, SuccessAfterFault::ForRestoreReads},
+    {"posix/io/oc/openat", EIO, PathPrefix::Either, SuccessAfterFault::ForRestoreReads},
+    {"posix/io/stat/fstat", EIO, PathPrefix::Either, SuccessAfterFault::ForRestoreReads},
     {"posix/io/rw/read", EIO, PathPrefix::Never, SuccessAfterFault::ForRestoreReads},
+    {"posix/io/rw/ftruncate", EIO, PathPrefix::Always, SuccessAfterFault::Never},
     {"posix/io/rw/write", ENOSPC, PathPrefix::Never, SuccessAfterFault::Never},
     {"posix/io/rw/write", EIO, PathPrefix::Never, SuccessAfterFault::Never},
     {"posix/io/sync/fsync", EIO, PathPrefix::Never, SuccessAfterFault::Never},
     {"posix/io/sync/fsync", ENOSPC, PathPrefix::Never, SuccessAfterFault::Never},
     {"posix/io/oc/close", EIO, PathPrefix::Never, SuccessAfterFault::ForClose},
-    {"posix/io/dir/opendir", EIO, PathPrefix::Always, SuccessAfterFault::Never},
+    {"posix/io/dir/fdopendir", EIO, PathPrefix::Always, SuccessAfterFault::Never},
     {"posix/io/dir/readdir", EIO, PathPrefix::Never, SuccessAfterFault::Never},
-    {"posix/io/dir/unlink", EIO, PathPrefix::Never, SuccessAfterFault::Never},
+    {"posix/io/dir/mkdirat", ENOSPC, PathPrefix::Either,
+     SuccessAfterFault::ForRestoreBackupsFolder},
+    {"posix/io/dir/unlinkat", EIO, PathPrefix::Never, SuccessAfterFault::Never},
 };
 
 void PrintTo(const PointCase& c, std::ostream* out) {
@@ -58,12 +65,14 @@ void PrintTo(Procedure procedure, std::ostream* out) {
 
 // Points a procedure must never reach: creating playlists deletes nothing.
 bool never_called(Procedure procedure, const std::string& point) {
-  return procedure == Procedure::Create && point == "posix/io/dir/unlink";
+  return procedure == Procedure::Create && point == "posix/io/dir/unlinkat";
 }
 
 bool success_allowed(Procedure procedure, SuccessAfterFault rule) {
   return rule == SuccessAfterFault::ForClose ||
-         (rule == SuccessAfterFault::ForRestoreReads && procedure == Procedure::Restore);
+         ((rule == SuccessAfterFault::ForRestoreReads ||
+           rule == SuccessAfterFault::ForRestoreBackupsFolder) &&
+          procedure == Procedure::Restore);
 }
 
 struct RunReport {

@@ -1,6 +1,7 @@
 // Faults at the system-call border, made by strace on the helper fault_tool: what libfiu's
-// wrappers cannot reach (mkdir, the openat and unlink calls themselves, a write that takes no
-// bytes), and the order of the calls in a recorded log.
+// wrappers cannot reach (mkdirat, openat2, the openat and unlink calls themselves, a write that
+// takes no bytes, a close interrupted after the flush), and the order of the calls in a
+// recorded log.
 
 #include <errno.h>
 #include <stdlib.h>
@@ -231,9 +232,12 @@ TEST_P(SyscallLoop, LeavesABackupThatRestoresSystem) {
 }
 
 const SyscallCase kSyscallCases[] = {
-    {"create", Procedure::Create, "mkdir", ENOSPC, PathPrefix::Either, false, false},
-    {"create", Procedure::Create, "mkdir", EROFS, PathPrefix::Either, false, false},
-    {"restore", Procedure::Restore, "mkdir", ENOSPC, PathPrefix::Always, false, true},
+    {"create", Procedure::Create, "mkdirat", ENOSPC, PathPrefix::Either, false, false},
+    {"create", Procedure::Create, "mkdirat", EROFS, PathPrefix::Either, false, false},
+    {"restore", Procedure::Restore, "mkdirat", ENOSPC, PathPrefix::Always, false, true},
+    // Every folder below the headphones folder is opened with openat2 where the kernel has it.
+    {"create", Procedure::Create, "openat2", EIO, PathPrefix::Always, false, false},
+    {"restore", Procedure::Restore, "openat2", EIO, PathPrefix::Always, false, false},
     {"create", Procedure::Create, "openat", EIO, PathPrefix::Either, true, false},
     {"create", Procedure::Create, "openat", ENOSPC, PathPrefix::Either, true, false},
     {"restore", Procedure::Restore, "openat", EIO, PathPrefix::Either, true, true},
@@ -296,6 +300,38 @@ TEST_F(StraceFaults, WriteTakingNoBytesEndsWithWriteZero) {
   }
 }
 
+// On Linux a close that says EINTR has closed the descriptor, and the bytes were flushed
+// before it: the write succeeded and must be reported so.
+TEST_F(StraceFaults, ACloseInterruptedAfterTheFlushIsSuccess) {
+  for (Procedure procedure : {Procedure::Create, Procedure::Restore}) {
+    velmora::testing::TempDir dir;
+    const fs::path root = dir.path() / "AQUA";
+    fs::create_directory(root);
+    const ProcedureFixture fixture = ProcedureFixture::build(procedure, root);
+    std::vector<std::string> options = {"-e", "trace=close", "-e", "inject=close:error=EINTR"};
+    const std::vector<std::string> names =
+        procedure == Procedure::Create
+            ? std::vector<std::string>{"Jazz.temp", "Rock.temp", "PL.TXT"}
+            : std::vector<std::string>{"Rock.temp", "PL.TXT"};
+    for (const auto& name : names) {
+      options.insert(options.end(), {"-P", (root / "SYSTEM" / name).string()});
+    }
+    const TracedRun run = traced(dir.path() / "strace.log", options, fixture.tool_args);
+    const char* label = procedure == Procedure::Create ? "create" : "restore";
+    EXPECT_TRUE(run.injected) << label << ": no close was interrupted";
+    EXPECT_EQ(run.outcome.kind, Outcome::Kind::Succeeded) << label << ": " << run.program.output;
+    std::optional<std::string> backup;
+    Outcome outcome = run.outcome;
+    if (fixture.restore) {
+      outcome.music_changed = fixture.restore->music_changed;
+    }
+    const auto problems = fixture.create
+                              ? check_create(*fixture.create, outcome, std::nullopt, backup)
+                              : check_restore(*fixture.restore, outcome, std::nullopt, backup);
+    EXPECT_TRUE(problems.empty()) << label << join_problems(problems);
+  }
+}
+
 // The counter of a backup name steps on when mkdir says the name is taken, also when another
 // writer took it between our tries; any other refusal names the folder tried.
 TEST_F(StraceFaults, BackupNameCounterUnderRefusedFolders) {
@@ -332,9 +368,9 @@ TEST_F(StraceFaults, BackupNameCounterUnderRefusedFolders) {
     for (const auto& name : c.taken_by_files) {
       dir.write(fs::path("AQUA") / "PLAYLIST_BACKUPS" / name, "a file, not a backup");
     }
-    const TracedRun run =
-        traced(dir.path() / "strace.log", {"-e", "trace=mkdir", "-e", "inject=mkdir:" + c.inject},
-               {"backup", root.string(), moment});
+    const TracedRun run = traced(dir.path() / "strace.log",
+                                 {"-e", "trace=mkdirat", "-e", "inject=mkdirat:" + c.inject},
+                                 {"backup", root.string(), moment});
     const std::string line = run.program.output.substr(0, run.program.output.find('\n'));
     if (c.failed_folder.empty()) {
       EXPECT_EQ(line, c.result) << c.label;
@@ -399,6 +435,17 @@ std::string quoted_path(const std::string& args) {
   return args.substr(open + 1, close - open - 1);
 }
 
+// The path a call names: its path argument, joined to the folder of its descriptor argument
+// when the path is relative (the *at calls work relative to an open folder).
+std::string named_path(const Call& call) {
+  const std::string path = quoted_path(call.args);
+  if (path.empty() || path.front() == '/' || call.name.find("at") == std::string::npos) {
+    return path;
+  }
+  const std::string folder = fd_path(call.args.substr(0, call.args.find(',')));
+  return folder.empty() ? path : folder + "/" + path;
+}
+
 bool opens_for_writing(const Call& call) {
   return call.name == "openat" && (call.args.find("O_WRONLY") != std::string::npos ||
                                    call.args.find("O_RDWR") != std::string::npos ||
@@ -433,7 +480,7 @@ std::vector<std::string> check_order(const std::vector<Call>& calls, const fs::p
     const std::string target = call.name == "openat" || call.name == "unlink" ||
                                        call.name == "unlinkat" ||
                                        call.name.rfind("rename", 0) == 0 || call.name == "truncate"
-                                   ? quoted_path(call.args)
+                                   ? named_path(call)
                                    : fd_path(call.args);
     const bool changes = opens_for_writing(call) || call.name == "write" ||
                          call.name == "ftruncate" || call.name == "truncate" ||
@@ -465,7 +512,7 @@ std::vector<std::string> check_order(const std::vector<Call>& calls, const fs::p
 TEST_F(StraceFaults, SystemIsChangedOnlyAfterTheBackupIsFlushed) {
   const std::string trace =
       "trace=openat,open,creat,write,pwrite64,writev,fsync,fdatasync,close,unlink,unlinkat,"
-      "rename,renameat,renameat2,truncate,ftruncate,mkdir";
+      "rename,renameat,renameat2,truncate,ftruncate,mkdir,mkdirat";
   for (Procedure procedure : {Procedure::Create, Procedure::Restore}) {
     velmora::testing::TempDir dir;
     const fs::path root = dir.path() / "AQUA";
@@ -501,7 +548,7 @@ TEST_F(StraceFaults, SystemIsChangedOnlyAfterTheBackupIsFlushed) {
     // Playlist files in plan order, PL.TXT last; a restore deletes before it copies.
     std::vector<std::string> system_changes;
     for (const Call& call : calls) {
-      const std::string path = quoted_path(call.args);
+      const std::string path = named_path(call);
       if ((opens_for_writing(call) || call.name == "unlink" || call.name == "unlinkat") &&
           inside(path, root / "SYSTEM")) {
         system_changes.push_back(call.name.substr(0, 6) + " " + fs::path(path).filename().string());

@@ -126,6 +126,37 @@ TEST_F(MakeBackup, StampDropsTheFractionAndIgnoresTheLocalZone) {
   tzset();
 }
 
+// The clock is read in whole seconds: nanoseconds since 1970 end in 2262, and a later clock
+// must neither wrap to another date nor count as outside the years 1970 to 9999.
+TEST_F(MakeBackup, ClocksPast2262GetTheirOwnNames) {
+  struct Case {
+    sys_seconds time;
+    const char* name;
+  };
+  const std::vector<Case> cases = {
+      {at(2262y / April / 12, 0h, 0min, 0s), "2262-04-12T00-00-00Z"},
+      {at(2600y / March / 1, 12h, 25min, 26s), "2600-03-01T12-25-26Z"},
+      {at(9999y / December / 31, 23h, 59min, 59s), "9999-12-31T23-59-59Z"},
+  };
+  for (const Case& c : cases) {
+    const Expected<std::string> name = make_backup(root, c.time);
+    ASSERT_TRUE(name) << c.name << ": " << name.error().text;
+    EXPECT_EQ(*name, c.name);
+    EXPECT_TRUE(fs::is_directory(backups / c.name));
+  }
+  const Expected<std::string> beyond = make_backup(root, at(10000y / January / 1, 0h, 0min, 0s));
+  ASSERT_FALSE(beyond);
+  EXPECT_EQ(beyond.error().text, "the system clock is outside the years 1970 to 9999");
+}
+
+TEST(ClockNow, ReadsTheSameSecondsAsTheSystemClock) {
+  const time_t before = time(nullptr);
+  const sys_seconds now = clock_now();
+  const time_t after = time(nullptr);
+  EXPECT_GE(now.time_since_epoch().count(), before);
+  EXPECT_LE(now.time_since_epoch().count(), after);
+}
+
 TEST_F(MakeBackup, AClockBefore1970MakesNothing) {
   const Expected<std::string> name =
       make_backup(root, system_clock::time_point{} - milliseconds(500));
@@ -181,13 +212,15 @@ TEST_F(MakeBackup, EmptySystemFolderGivesAnEmptyBackup) {
   EXPECT_THAT(entries(empty.path() / "PLAYLIST_BACKUPS" / *name), IsEmpty());
 }
 
-TEST_F(MakeBackup, MissingSystemFolderFailsAfterMakingTheEmptyBackup) {
+// A fixed mount point left behind by unplugged headphones is an empty folder of the computer's
+// own disk: SYSTEM is opened first, and without it nothing is made there.
+TEST_F(MakeBackup, MissingSystemFolderFailsWithItsPathAndMakesNothing) {
   fs::remove_all(system);
   const Expected<std::string> name = make_backup(root, kNoon);
   ASSERT_FALSE(name);
   EXPECT_EQ(name.error().kind, ErrorKind::NotFound);
   EXPECT_EQ(name.error().text, system.string() + ": No such file or directory (os error 2)");
-  EXPECT_THAT(entries(backups / kNoonName), IsEmpty());
+  EXPECT_THAT(entries(root), IsEmpty());
 }
 
 // Unplugged headphones leave their mount point behind, perhaps as a folder of the computer's

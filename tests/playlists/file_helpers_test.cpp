@@ -1,10 +1,12 @@
 #include "playlists/file_helpers.hpp"
 
+#include <fcntl.h>
 #include <signal.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <filesystem>
 #include <ostream>
 #include <string>
@@ -175,11 +177,55 @@ TEST_F(WriteFileSynced, AFailingWriteIsReturnedWithoutPathAndLeavesWhatWasWritte
   EXPECT_EQ(read_whole_file(path), std::string(1000, 'y'));
 }
 
-TEST_F(WriteFileSynced, AFullDeviceIsReported) {
-  const Status written = write_file_synced("/dev/full", "x");
+// Only regular files are written: a device node is never opened for a write that could reach
+// a disk, and a FIFO neither blocks the open nor takes the bytes.
+TEST_F(WriteFileSynced, RefusesAnythingButARegularFileWithThePath) {
+  const fs::path system = dir.make_dir("SYSTEM");
+  const fs::path fifo = system / "Rock.temp";
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+  struct Case {
+    fs::path path;
+    std::string text;
+  };
+  const std::vector<Case> cases = {
+      {"/dev/full", "/dev/full: not a regular file"},
+      {"/dev/null", "/dev/null: not a regular file"},
+      // Without a reader the non-blocking open itself is refused.
+      {fifo, fifo.string() + ": No such device or address (os error 6)"},
+  };
+  for (const Case& c : cases) {
+    const Status written = write_file_synced(c.path, "x");
+    ASSERT_FALSE(written) << c.path;
+    EXPECT_EQ(written.error().text, c.text);
+  }
+  // With a reader the FIFO opens, and is then refused before a byte goes in.
+  const int reader = open(fifo.c_str(), O_RDONLY | O_NONBLOCK);
+  ASSERT_GE(reader, 0);
+  const Status written = write_file_synced(fifo, "x");
   ASSERT_FALSE(written);
-  EXPECT_EQ(written.error().kind, ErrorKind::StorageFull);
-  EXPECT_EQ(written.error().text, "No space left on device (os error 28)");
+  EXPECT_EQ(written.error().kind, ErrorKind::InvalidInput);
+  EXPECT_EQ(written.error().text, fifo.string() + ": not a regular file");
+  char byte = 0;
+  EXPECT_LE(read(reader, &byte, 1), 0);
+  close(reader);
+}
+
+TEST_F(WriteFileSynced, WritesInAnOpenFolderWithTheSameRules) {
+  const fs::path system = dir.make_dir("SYSTEM");
+  dir.write("SYSTEM/Rock.temp", "a longer old content");
+  fs::create_symlink(dir.write("home/key", "secret"), system / "Jazz.temp");
+  Expected<OpenFolder> headphones = open_headphones_folder(dir.path());
+  ASSERT_TRUE(headphones);
+  Expected<OpenFolder> folder = open_folder_below(*headphones, "SYSTEM");
+  ASSERT_TRUE(folder);
+  ASSERT_TRUE(write_file_synced(*folder, "Rock.temp", "new"));
+  EXPECT_EQ(read_whole_file(system / "Rock.temp"), "new");
+  const Status linked = write_file_synced(*folder, "Jazz.temp", "new");
+  ASSERT_FALSE(linked);
+  EXPECT_EQ(linked.error().text,
+            (system / "Jazz.temp").string() + ": Too many levels of symbolic links (os error 40)");
+  EXPECT_EQ(read_whole_file(dir.path() / "home/key"), "secret");
+  EXPECT_TRUE(sync_folder(*folder));
 }
 
 TEST(ReadFile, ReadsWholeFilesAndReportsErrorsWithoutPath) {
@@ -207,6 +253,159 @@ TEST(ReadFile, ReadsWholeFilesAndReportsErrorsWithoutPath) {
     ASSERT_FALSE(read) << c.name;
     EXPECT_EQ(read.error().text, c.text);
   }
+}
+
+// Whatever is not a regular file is refused before it is read, so a FIFO cannot hang the
+// program and an endless device cannot fill its memory; a file above the cap is refused too.
+TEST(ReadFile, RefusesFifosDevicesAndHugeFilesBeforeReading) {
+  TempDir dir;
+  const fs::path fifo = dir.path() / "PL.TXT";
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+  const fs::path huge = dir.write("allsong.lst", "");
+  ASSERT_EQ(truncate(huge.c_str(), off_t{64} << 30), 0);  // sparse: takes no space
+  const fs::path just_over = dir.write("over", "");
+  ASSERT_EQ(truncate(just_over.c_str(), static_cast<off_t>(kMaxReadBytes) + 1), 0);
+  struct Case {
+    fs::path path;
+    ErrorKind kind;
+    std::string text;
+  };
+  const std::vector<Case> cases = {
+      {fifo, ErrorKind::InvalidInput, "not a regular file"},
+      {"/dev/zero", ErrorKind::InvalidInput, "not a regular file"},
+      {huge, ErrorKind::InvalidData, "the file is larger than 256 MiB (68719476736 bytes or more)"},
+      {just_over, ErrorKind::InvalidData,
+       "the file is larger than 256 MiB (268435457 bytes or more)"},
+  };
+  for (const Case& c : cases) {
+    const Expected<std::string> read = read_file(c.path);
+    ASSERT_FALSE(read) << c.path;
+    EXPECT_EQ(read.error().kind, c.kind) << c.path;
+    EXPECT_EQ(read.error().text, c.text);
+  }
+}
+
+TEST(ReadFile, AFileAtTheCapIsRead) {
+  TempDir dir;
+  const fs::path path = dir.write("font.ttf", "");
+  ASSERT_EQ(truncate(path.c_str(), static_cast<off_t>(kMaxReadBytes)), 0);
+  const Expected<std::string> read = read_file(path);
+  ASSERT_TRUE(read);
+  EXPECT_EQ(read->size(), kMaxReadBytes);
+}
+
+// The size taken before the read is a hint, not a limit: a file that holds more by the time it
+// is read is read to its end. The kernel's own files show it (they report a size of 0).
+TEST(ReadFile, ReadsPastTheSizeTheFileHadWhenOpened) {
+  struct stat info;
+  ASSERT_EQ(stat("/proc/self/status", &info), 0);
+  ASSERT_TRUE(S_ISREG(info.st_mode));
+  ASSERT_EQ(info.st_size, 0);
+  const Expected<std::string> read = read_file("/proc/self/status");
+  ASSERT_TRUE(read) << read.error().text;
+  EXPECT_EQ(read->rfind("Name:", 0), 0u);
+  EXPECT_NE(read->find("\nPid:"), std::string::npos);
+}
+
+TEST(ReadFileAt, NamesTheFileInRefusalsAndWhereAsked) {
+  TempDir dir;
+  dir.write("SYSTEM/PL.TXT", "[]");
+  fs::create_symlink(dir.write("home/key", "secret"), dir.path() / "SYSTEM" / "allsong.lst");
+  ASSERT_EQ(mkfifo((dir.path() / "SYSTEM" / "Rock.temp").c_str(), 0600), 0);
+  Expected<OpenFolder> headphones = open_headphones_folder(dir.path());
+  ASSERT_TRUE(headphones);
+  Expected<OpenFolder> system = open_folder_below(*headphones, "SYSTEM");
+  ASSERT_TRUE(system);
+  const std::string prefix = (dir.path() / "SYSTEM").string() + "/";
+  struct Case {
+    const char* name;
+    PathInFront path_in_front;
+    std::string text;
+  };
+  const std::vector<Case> cases = {
+      {"allsong.lst", PathInFront::OnlyRefusals,
+       prefix + "allsong.lst: Too many levels of symbolic links (os error 40)"},
+      {"Rock.temp", PathInFront::OnlyRefusals, prefix + "Rock.temp: not a regular file"},
+      {"missing", PathInFront::OnlyRefusals, "No such file or directory (os error 2)"},
+      {"missing", PathInFront::Always, prefix + "missing: No such file or directory (os error 2)"},
+  };
+  for (const Case& c : cases) {
+    const Expected<std::string> read = read_file_at(*system, c.name, c.path_in_front);
+    ASSERT_FALSE(read) << c.name;
+    EXPECT_EQ(read.error().text, c.text);
+  }
+  const Expected<std::string> table = read_file_at(*system, "PL.TXT", PathInFront::Always);
+  ASSERT_TRUE(table);
+  EXPECT_EQ(*table, "[]");
+}
+
+TEST(SongIndexName, IsAllsongLstInAnyAsciiCase) {
+  for (const char* name : {"allsong.lst", "ALLSONG.LST", "AllSong.Lst"}) {
+    EXPECT_TRUE(is_song_index_name(name)) << name;
+  }
+  for (const char* name : {"allsong.ls", "allsong.lst ", "allsong_lst", "\xC4llsong.lst", ""}) {
+    EXPECT_FALSE(is_song_index_name(name)) << name;
+  }
+}
+
+// Every folder below the headphones folder is reached without a link and never above it,
+// whether the kernel resolves the path in one call or it is walked one component at a time.
+TEST(OpenFolderBelow, RefusesLinksFilesAndClimbingOut) {
+  TempDir dir;
+  const fs::path root = dir.make_dir("AQUA");
+  dir.make_dir("AQUA/PLAYLIST_BACKUPS/2025-01-31T08-05-09Z");
+  dir.make_dir("elsewhere/secret");
+  fs::create_symlink(dir.path() / "elsewhere", root / "SYSTEM");
+  fs::create_symlink(dir.path() / "elsewhere", root / "PLAYLIST_BACKUPS" / "planted");
+  dir.write("AQUA/file", "");
+  struct Case {
+    const char* relative;
+    std::string reason;  // empty: opens
+  };
+  const std::vector<Case> cases = {
+      {"PLAYLIST_BACKUPS", ""},
+      {"PLAYLIST_BACKUPS/2025-01-31T08-05-09Z", ""},
+      {"SYSTEM", "Too many levels of symbolic links (os error 40)"},
+      {"SYSTEM/secret", "Too many levels of symbolic links (os error 40)"},
+      {"PLAYLIST_BACKUPS/planted", "Too many levels of symbolic links (os error 40)"},
+      {"file", "Not a directory (os error 20)"},
+      {"missing", "No such file or directory (os error 2)"},
+      {"../elsewhere", "Invalid cross-device link (os error 18)"},
+      {"PLAYLIST_BACKUPS/../../elsewhere", "Invalid cross-device link (os error 18)"},
+  };
+  Expected<OpenFolder> headphones = open_headphones_folder(root);
+  ASSERT_TRUE(headphones);
+  for (FolderWalk walk : {FolderWalk::Best, FolderWalk::PerComponent}) {
+    for (const Case& c : cases) {
+      SCOPED_TRACE(std::string(c.relative) +
+                   (walk == FolderWalk::Best ? " (best)" : " (per component)"));
+      Expected<OpenFolder> folder = open_folder_below(*headphones, c.relative, walk);
+      if (c.reason.empty()) {
+        ASSERT_TRUE(folder) << folder.error().text;
+        struct stat opened;
+        struct stat expected;
+        ASSERT_EQ(fstat(folder->fd.get(), &opened), 0);
+        ASSERT_EQ(stat((root / c.relative).c_str(), &expected), 0);
+        EXPECT_EQ(opened.st_ino, expected.st_ino);
+      } else {
+        ASSERT_FALSE(folder);
+        EXPECT_EQ(folder.error().text, (root / c.relative).string() + ": " + c.reason);
+      }
+    }
+  }
+}
+
+// The headphones folder itself is the user's choice and may be reached through a link.
+TEST(OpenHeadphonesFolder, FollowsALinkToTheHeadphones) {
+  TempDir dir;
+  dir.write("AQUA/SYSTEM/PL.TXT", "[]");
+  fs::create_symlink(dir.path() / "AQUA", dir.path() / "link");
+  Expected<OpenFolder> root = open_headphones_folder(dir.path() / "link");
+  ASSERT_TRUE(root);
+  EXPECT_TRUE(open_folder_below(*root, "SYSTEM"));
+  const Expected<OpenFolder> missing = open_headphones_folder(dir.path() / "gone");
+  ASSERT_FALSE(missing);
+  EXPECT_EQ(missing.error().text, "No such file or directory (os error 2)");
 }
 
 TEST(ReadFile, UnreadableFileIsPermissionDenied) {
