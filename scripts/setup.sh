@@ -12,6 +12,7 @@ packages=(
   libfiu-dev fiu-utils strace util-linux
   xvfb xdotool x11-utils imagemagick xauth
   rapidjson-dev python3 time
+  exfat-fuse exfatprogs fuse3
 )
 
 missing=()

@@ -1,17 +1,10 @@
 #pragma once
 
-#include <string>
-#include <vector>
+#include "support/run_program.hpp"
 
 namespace velmora::faults {
 
-struct ProgramResult {
-  bool started = false;
-  int exit_code = -1;  // -1 when killed by a signal
-  std::string output;  // standard output
-};
-
-// Starts a program from an argument vector (never through a shell) and waits for it.
-ProgramResult run_program(const std::vector<std::string>& argv);
+using velmora::testing::ProgramResult;
+using velmora::testing::run_program;
 
 }  // namespace velmora::faults

@@ -212,6 +212,42 @@ TEST_F(CreatePlaylists, APlaylistFileThatCannotBeCreatedStopsTheRest) {
   EXPECT_THAT(list_backups(root), SizeIs(1));
 }
 
+// A folder whose playlist file name the file system cannot hold is found before the backup
+// and before any playlist file is written. The name is measured in the bytes written: a
+// folder name with invalid bytes shows each of them as U+FFFD, three bytes long.
+TEST_F(CreatePlaylists, ANameTooLongForTheFileSystemStopsBeforeAnythingIsWritten) {
+  const std::string replacement = "\xEF\xBF\xBD";
+  std::string shown;
+  for (int i = 0; i < 84; ++i) {
+    shown += replacement;  // 252 bytes, 84 characters
+  }
+  struct Case {
+    std::string folder;
+    std::size_t length;
+  };
+  const std::vector<Case> cases = {{std::string(251, 'n'), 256}, {shown, 257}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.length);
+    dir.write("AQUA/SYSTEM/Jazz.temp", "old jazz");
+    const Plan plan = plan_of(
+        "2", {playlist(1, "00000001", "Jazz", {"a"}), playlist(2, "00000002", c.folder, {"b"})});
+    const Expected<std::string> result = create_playlists(root, plan);
+    ASSERT_FALSE(result);
+    EXPECT_EQ(result.error().kind, ErrorKind::InvalidInput);
+    EXPECT_EQ(result.error().text,
+              "the folder name " + c.folder +
+                  " is too long for the headphones: its playlist file name would be " +
+                  std::to_string(c.length) + " bytes, and their file system takes at most 255");
+    EXPECT_FALSE(fs::exists(root / "PLAYLIST_BACKUPS"));
+    EXPECT_EQ(system_file("Jazz.temp"), "old jazz");
+    EXPECT_EQ(system_file("PL.TXT"), "old table");
+  }
+  // The longest name that fits is written.
+  const std::string longest(250, 'n');
+  ASSERT_TRUE(create_playlists(root, plan_of("1", {playlist(1, "00000001", longest, {"a"})})));
+  EXPECT_TRUE(fs::exists(system / (longest + ".temp")));
+}
+
 TEST_F(CreatePlaylists, APlantedLinkIsNotFollowed) {
   const fs::path outside = dir.write("home/diary.txt", "private");
   fs::create_symlink(outside, system / "Rock.temp");

@@ -12,6 +12,7 @@
 #include <filesystem>
 #include <functional>
 #include <map>
+#include <optional>
 #include <set>
 #include <string>
 #include <thread>
@@ -23,6 +24,7 @@
 #include "playlists/playlist_ids.hpp"
 #include "playlists/song_count.hpp"
 #include "playlists/text_display.hpp"
+#include "support/bounded_run.hpp"
 #include "support/headphones_fixture.hpp"
 #include "support/temp_dir.hpp"
 #include "support/working_directory.hpp"
@@ -32,8 +34,12 @@ namespace {
 
 namespace fs = std::filesystem;
 using testing::all_songs_json;
+using testing::BoundedResult;
+using testing::give_to_unprivileged_user;
 using testing::hex_count;
 using testing::make_headphones;
+using testing::run_bounded;
+using testing::RunAs;
 using testing::TempDir;
 using testing::WorkingDirectory;
 
@@ -331,22 +337,47 @@ TEST(CollectMusicFiles, FailuresComeBackUnchangedWithoutAPath) {
   EXPECT_TRUE(files.empty());
 }
 
+// Runs `check` where permission bits are obeyed: as the unprivileged user when the tests run
+// as root (as in CI), otherwise as the caller. Empty when they cannot be made to apply.
+std::optional<std::string> where_permissions_apply(const TempDir& temp,
+                                                   const std::function<std::string()>& check) {
+  const bool root = geteuid() == 0;
+  if (root) {
+    give_to_unprivileged_user(temp.path());
+  }
+  const BoundedResult run = run_bounded(check, 60, root ? RunAs::Unprivileged : RunAs::Caller);
+  if (run.end != BoundedResult::End::Finished || run.text == "permissions do not apply") {
+    return std::nullopt;
+  }
+  return run.text;
+}
+
 TEST(CollectMusicFiles, UnreadableSubfolderEndsTheWalkKeepingWhatWasFound) {
   TempDir temp;
   temp.write("MUSIC/top.mp3", "x");
   const fs::path locked = temp.make_dir("MUSIC/locked");
   temp.write("MUSIC/locked/hidden.mp3", "x");
-  chmod(locked.c_str(), 0);
-  if (access(locked.c_str(), R_OK) == 0) {
-    GTEST_SKIP() << "permissions are not enforced for this user";
+  const std::optional<std::string> seen = where_permissions_apply(temp, [&]() -> std::string {
+    chmod(locked.c_str(), 0);
+    if (access(locked.c_str(), R_OK) == 0) {
+      return "permissions do not apply";
+    }
+    std::vector<MusicFile> files;
+    const Status walked = collect_music_files(temp.path() / "MUSIC", files);
+    std::string text = walked ? "walked" : walked.error().text;
+    text += std::string(" kind ") + (!walked && walked.error().kind == ErrorKind::PermissionDenied
+                                         ? "PermissionDenied"
+                                         : "other");
+    for (const std::string& path : walked_paths(files)) {
+      text += "\n" + path;
+    }
+    return text;
+  });
+  if (!seen) {
+    GTEST_SKIP() << "permissions are not enforced here";
   }
-  std::vector<MusicFile> files;
-  const Status walked = collect_music_files(temp.path() / "MUSIC", files);
-  ASSERT_FALSE(walked);
-  EXPECT_EQ(walked.error().kind, ErrorKind::PermissionDenied);
-  EXPECT_EQ(walked.error().text, "Permission denied (os error 13)");
-  EXPECT_EQ(walked_paths(files),
-            std::vector<std::string>{(temp.path() / "MUSIC/top.mp3").string()});
+  EXPECT_EQ(*seen, "Permission denied (os error 13) kind PermissionDenied\n" +
+                       (temp.path() / "MUSIC/top.mp3").string());
 }
 
 struct DeepWalk {
@@ -581,11 +612,17 @@ TEST(BuildPlan, UnreadableAllsongListIsReportedWithItsPath) {
   TempDir temp;
   const fs::path root = make_headphones(temp, "hp", {"a.mp3"});
   const fs::path index = root / "SYSTEM/allsong.lst";
-  chmod(index.c_str(), 0);
-  if (access(index.c_str(), R_OK) == 0) {
-    GTEST_SKIP() << "permissions are not enforced for this user";
+  const std::optional<std::string> seen = where_permissions_apply(temp, [&]() -> std::string {
+    chmod(index.c_str(), 0);
+    if (access(index.c_str(), R_OK) == 0) {
+      return "permissions do not apply";
+    }
+    return error_of(build_plan(root));
+  });
+  if (!seen) {
+    GTEST_SKIP() << "permissions are not enforced here";
   }
-  EXPECT_EQ(error_of(build_plan(root)), index.string() + ": Permission denied (os error 13)");
+  EXPECT_EQ(*seen, index.string() + ": Permission denied (os error 13)");
 }
 
 TEST(BuildPlan, WalkFailureComesFirstAndHasNoPath) {

@@ -204,6 +204,49 @@ TEST_F(RestoreBackup, AMissingSystemFolderFailsInTheSafetyBackup) {
   ASSERT_FALSE(changed);
   EXPECT_EQ(changed.error().text, system.string() + ": No such file or directory (os error 2)");
   EXPECT_FALSE(fs::exists(system));
+  EXPECT_THAT(safety_backups(), ::testing::IsEmpty());  // SYSTEM is opened before anything
+}
+
+// A FAT device may list its index as ALLSONG.LST. On such a device that name and allsong.lst
+// are one file, so the copy pass must skip the index whatever its case, and the comparison
+// must find it whatever its case, in the backup and in SYSTEM.
+TEST_F(RestoreBackup, NeverWritesTheIndexWhateverItsCase) {
+  struct Case {
+    const char* what;
+    const char* saved_name;
+    std::string saved;
+    const char* current_name;
+    std::string current;
+    bool music_changed;
+  };
+  const std::vector<Case> cases = {
+      {"upper case in both, unchanged", "ALLSONG.LST", "index v1", "ALLSONG.LST", "index v1",
+       false},
+      {"upper case in both, changed", "ALLSONG.LST", "index v1", "ALLSONG.LST", "index v2", true},
+      {"upper case in the backup only, unchanged", "ALLSONG.LST", "index v1", "allsong.lst",
+       "index v1", false},
+      {"mixed case in SYSTEM only, changed", "allsong.lst", "index v1", "AllSong.Lst", "index v2",
+       true},
+  };
+  const auto old_time = fs::file_time_type::clock::now() - hours(24 * 365);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    TempDir other;
+    const fs::path other_root = other.path() / "AQUA";
+    const fs::path backup_folder = other_root / "PLAYLIST_BACKUPS" / kBackup;
+    other.write(fs::path("AQUA/PLAYLIST_BACKUPS") / kBackup / c.saved_name, c.saved);
+    other.write(fs::path("AQUA/PLAYLIST_BACKUPS") / kBackup / "Rock.temp", "rock");
+    const fs::path index = other.write(fs::path("AQUA/SYSTEM") / c.current_name, c.current);
+    fs::last_write_time(index, old_time);
+
+    const Expected<bool> changed = restore_backup(other_root, kBackup);
+    ASSERT_TRUE(changed) << changed.error().text;
+    EXPECT_EQ(*changed, c.music_changed);
+    EXPECT_THAT(sorted_entries(other_root / "SYSTEM"),
+                UnorderedElementsAre(c.current_name, "Rock.temp"));
+    EXPECT_EQ(read_whole_file(index), c.current);
+    EXPECT_EQ(fs::last_write_time(index), old_time);  // not even rewritten with equal bytes
+  }
 }
 
 TEST_F(RestoreBackup, AFileThatCannotBeWrittenStopsTheCopies) {

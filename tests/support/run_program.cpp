@@ -1,4 +1,4 @@
-#include "faults/run_program.hpp"
+#include "support/run_program.hpp"
 
 #include <errno.h>
 #include <fcntl.h>
@@ -8,7 +8,7 @@
 
 extern char** environ;
 
-namespace velmora::faults {
+namespace velmora::testing {
 
 ProgramResult run_program(const std::vector<std::string>& argv) {
   ProgramResult result;
@@ -19,6 +19,8 @@ ProgramResult run_program(const std::vector<std::string>& argv) {
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
   posix_spawn_file_actions_adddup2(&actions, pipe_fds[1], STDOUT_FILENO);
+  // Nothing is ever typed in; a program that forks a daemon must not hold the test's input.
+  posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
   std::vector<char*> args;
   for (const auto& arg : argv) {
     args.push_back(const_cast<char*>(arg.c_str()));
@@ -50,4 +52,4 @@ ProgramResult run_program(const std::vector<std::string>& argv) {
   return result;
 }
 
-}  // namespace velmora::faults
+}  // namespace velmora::testing

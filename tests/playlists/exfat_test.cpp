@@ -1,0 +1,126 @@
+// The file work on exFAT, the file system real headphones use, mounted through FUSE: names are
+// case-insensitive there, so the index that the device lists as ALLSONG.LST is the same file
+// as allsong.lst.
+
+#include <filesystem>
+#include <map>
+#include <string>
+#include <variant>
+
+#include <gtest/gtest.h>
+
+#include "playlists/create_playlists.hpp"
+#include "playlists/opening.hpp"
+#include "playlists/restore.hpp"
+#include "support/bounded_run.hpp"
+#include "support/exfat_mount.hpp"
+#include "support/headphones_fixture.hpp"
+#include "support/temp_dir.hpp"
+
+namespace velmora {
+namespace {
+
+namespace fs = std::filesystem;
+using testing::BoundedResult;
+using testing::ExfatMount;
+using testing::read_whole_file;
+
+const std::string kIndex = testing::all_songs_json("2", 2);
+
+// Names (as listed) and bytes of the regular files directly in a folder.
+std::map<std::string, std::string> files_in(const fs::path& folder) {
+  std::map<std::string, std::string> files;
+  for (const auto& entry : fs::directory_iterator(folder)) {
+    if (entry.is_regular_file()) {
+      files[entry.path().filename().string()] = read_whole_file(entry.path());
+    }
+  }
+  return files;
+}
+
+class OnExfat : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (!mount.ready()) {
+      GTEST_SKIP() << "no exFAT through FUSE here: " << mount.why_not();
+    }
+    root = mount.path();
+    fs::create_directories(root / "MUSIC" / "Rock");
+    fs::create_directories(root / "MUSIC" / "Jazz");
+    write(root / "MUSIC" / "Rock" / "a.mp3", "song");
+    write(root / "MUSIC" / "Jazz" / "b.mp3", "song");
+    fs::create_directories(root / "SYSTEM");
+    // The device's own upper-case short name for its index.
+    write(root / "SYSTEM" / "ALLSONG.LST", kIndex);
+    write(root / "SYSTEM" / "PL.TXT", "[]");
+    write(root / "SYSTEM" / "Old.temp", "an old playlist");
+  }
+
+  static void write(const fs::path& path, const std::string& bytes) {
+    std::FILE* file = std::fopen(path.c_str(), "wb");
+    ASSERT_NE(file, nullptr) << path;
+    std::fwrite(bytes.data(), 1, bytes.size(), file);
+    std::fclose(file);
+  }
+
+  // Open, then Create, in a bounded child: "ok <backup name>" or the error.
+  std::string open_and_create() {
+    const BoundedResult run = testing::run_bounded([this]() -> std::string {
+      const PlanOrError opened = build_plan(root);
+      if (!std::holds_alternative<Plan>(opened)) {
+        return "open failed: " + std::get<std::string>(opened);
+      }
+      const Expected<std::string> created = create_playlists(root, std::get<Plan>(opened));
+      return created ? "ok " + *created : "create failed: " + created.error().text;
+    });
+    return run.end == BoundedResult::End::Finished ? run.text : "hung or died";
+  }
+
+  std::string restore(const std::string& backup) {
+    const BoundedResult run = testing::run_bounded([&]() -> std::string {
+      const Expected<bool> changed = restore_backup(root, backup);
+      return changed ? (*changed ? "ok changed" : "ok") : "restore failed: " + changed.error().text;
+    });
+    return run.end == BoundedResult::End::Finished ? run.text : "hung or died";
+  }
+
+  ExfatMount mount;
+  fs::path root;
+};
+
+TEST_F(OnExfat, AnIndexListedInUpperCaseSurvivesCreateAndRestore) {
+  const std::string created = open_and_create();
+  ASSERT_EQ(created.rfind("ok ", 0), 0u) << created;
+  const std::string backup = created.substr(3);
+  EXPECT_EQ(files_in(root / "SYSTEM").at("ALLSONG.LST"), kIndex);
+  EXPECT_EQ(files_in(root / "PLAYLIST_BACKUPS" / backup).at("ALLSONG.LST"), kIndex);
+
+  // The device indexes its music anew after the backup; a restore must keep the new index.
+  const std::string reindexed = testing::all_songs_json("2", 2) + " ";
+  write(root / "SYSTEM" / "ALLSONG.LST", reindexed);
+  EXPECT_EQ(restore(backup), "ok changed");
+  const auto system = files_in(root / "SYSTEM");
+  ASSERT_TRUE(system.contains("ALLSONG.LST"));
+  EXPECT_EQ(system.at("ALLSONG.LST"), reindexed);
+
+  // Unchanged since the backup: the restore says so.
+  write(root / "SYSTEM" / "ALLSONG.LST", kIndex);
+  EXPECT_EQ(restore(backup), "ok");
+  EXPECT_EQ(files_in(root / "SYSTEM").at("ALLSONG.LST"), kIndex);
+}
+
+TEST_F(OnExfat, RestoringTheBackupOfACreateGivesSystemBackByteForByte) {
+  const auto before = files_in(root / "SYSTEM");
+  const std::string created = open_and_create();
+  ASSERT_EQ(created.rfind("ok ", 0), 0u) << created;
+  const auto written = files_in(root / "SYSTEM");
+  EXPECT_TRUE(written.contains("Rock.temp"));
+  EXPECT_TRUE(written.contains("Jazz.temp"));
+  EXPECT_NE(written.at("PL.TXT"), "[]");
+
+  EXPECT_EQ(restore(created.substr(3)), "ok");
+  EXPECT_EQ(files_in(root / "SYSTEM"), before);
+}
+
+}  // namespace
+}  // namespace velmora
