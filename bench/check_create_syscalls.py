@@ -3,7 +3,8 @@
 
     python3 bench/check_create_syscalls.py LOG EXPECTED_FILES
 
-A file written means opened for writing. Each must be opened for writing once, flushed with
+A file written means opened for writing. Logs written with strace -y name the folder of every
+descriptor, so files opened relative to an open folder are told apart by their full paths. Each must be opened for writing once, flushed with
 exactly one fsync (or fdatasync) after its last write and before it is closed, and closed
 before the next file is opened for writing. Nothing may be renamed or removed. Prints one
 JSON object with the counts and the faults; exits 1 when there is a fault.
@@ -16,6 +17,25 @@ import sys
 CALL = re.compile(r"^(?:\[pid\s+)?(\d+)\]?\s+(\w+)\((.*)\)\s+=\s+(-?\d+|\?)")
 PATH = re.compile(r'"((?:[^"\\]|\\.)*)"')
 WRITE_FLAGS = ("O_WRONLY", "O_RDWR")
+# A descriptor as strace -y shows it: "3</media/AQUA/SYSTEM>".
+FD = re.compile(r"^\s*(-?\d+)(?:<(.*?)>)?")
+
+
+def fd_of(text):
+    return int(FD.match(text).group(1))
+
+
+def opened_path(name, args):
+    """The path an open names; an openat relative to a folder descriptor is joined to it."""
+    paths = PATH.findall(args)
+    if not paths:
+        return None
+    path = paths[0]
+    if name == "openat" and not path.startswith("/"):
+        folder = FD.match(args)
+        if folder and folder.group(2):
+            return folder.group(2) + "/" + path
+    return path
 
 
 def parse(lines):
@@ -45,10 +65,9 @@ def check(lines, expected_files):
     renames = unlinks = writes = 0
     for name, args, result in parse(lines):
         if name in ("open", "openat", "creat") and result not in ("?",) and int(result) >= 0:
-            paths = PATH.findall(args)
-            if not paths:
+            path = opened_path(name, args)
+            if path is None:
                 continue
-            path = paths[0]
             if name == "creat" or any(flag in args for flag in WRITE_FLAGS):
                 if current is not None:
                     faults.append(f"{path} opened for writing while {current} is still open")
@@ -56,18 +75,18 @@ def check(lines, expected_files):
                 opened[path] = opened.get(path, 0) + 1
                 fds[int(result)] = path
         elif name in ("write", "pwrite64", "writev", "pwritev", "pwritev2"):
-            fd = int(args.split(",", 1)[0])
+            fd = fd_of(args)
             if fd in fds:
                 writes += 1
                 dirty.add(fds[fd])
         elif name in ("fsync", "fdatasync"):
-            fd = int(args.split(",", 1)[0])
+            fd = fd_of(args)
             if fd in fds:
                 path = fds[fd]
                 flushed[path] = flushed.get(path, 0) + 1
                 dirty.discard(path)
         elif name == "close":
-            fd = int(args.split(",", 1)[0])
+            fd = fd_of(args)
             if fd in fds:
                 path = fds.pop(fd)
                 if path in dirty:

@@ -39,6 +39,16 @@ class CheckTest(unittest.TestCase):
                 faults = check(lines, expected)["faults"]
                 self.assertTrue(any(fault in f for f in faults), faults)
 
+    def test_files_opened_relative_to_folders_are_told_apart(self):
+        lines = ['10 openat(3</m/SYSTEM>, "a.temp", O_WRONLY|O_CREAT|O_CLOEXEC, 0666) = 5</m/SYSTEM/a.temp>',
+                 "10 write(5</m/SYSTEM/a.temp>, \"\"..., 3) = 3", "10 fsync(5</m/SYSTEM/a.temp>) = 0",
+                 "10 close(5</m/SYSTEM/a.temp>) = 0",
+                 '10 openat(4</m/B/x>, "a.temp", O_WRONLY|O_CREAT|O_CLOEXEC, 0666) = 5</m/B/x/a.temp>',
+                 "10 fsync(5</m/B/x/a.temp>) = 0", "10 close(5</m/B/x/a.temp>) = 0"]
+        report = check(lines, 2)
+        self.assertEqual(report["faults"], [])
+        self.assertEqual(report["files_written"], 2)
+
     def test_interrupted_calls_are_joined(self):
         lines = [OPEN_A, "10 fsync(3 <unfinished ...>", "10 <... fsync resumed>) = 0",
                  "10 close(3) = 0"]

@@ -83,7 +83,7 @@ echo "== system calls of Create playlists"
 work=$(mktemp -d)
 python3 scripts/make_device.py "$work/dev" 2000 --seed 3 >/dev/null
 system_files=$(find "$work/dev/SYSTEM" -maxdepth 1 -type f | wc -l)
-if strace -f -qq -s 0 -o "$work/strace.log" \
+if strace -f -qq -y -s 0 -o "$work/strace.log" \
     -e trace=open,openat,creat,write,pwrite64,writev,fsync,fdatasync,close,rename,renameat,renameat2,unlink,unlinkat \
     "$build/bench/create_once" "$work/dev" >"$work/create.json"; then
   playlists=$(python3 -c 'import json,sys; print(json.load(open(sys.argv[1]))["playlists"])' "$work/create.json")

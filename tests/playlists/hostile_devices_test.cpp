@@ -254,8 +254,10 @@ TEST(HostileDevices, NeitherHangNorReachOutsideNorWriteAnythingButRegularFiles) 
                             : operation == Operation::Create ? c.create(device)
                                                              : c.restore(device);
       const BoundedResult run = run_operation(operation, device, plan);
-      ASSERT_EQ(run.end, BoundedResult::End::Finished)
-          << (run.end == BoundedResult::End::TimedOut ? "hung" : "died");
+      if (run.end != BoundedResult::End::Finished) {
+        ADD_FAILURE() << (run.end == BoundedResult::End::TimedOut ? "hung" : "died");
+        continue;
+      }
       switch (expect.result) {
         case Expect::Result::Succeeds:
           EXPECT_EQ(run.text, expect.music_changed ? "ok changed" : "ok");
