@@ -87,6 +87,21 @@ FileError too_large(std::uint64_t size) {
       fmt::format("the file is larger than {} MiB ({} bytes or more)", kMaxReadBytes >> 20, size)};
 }
 
+// Refuses, before it is opened, an entry that is there and is neither a regular file, a folder
+// nor a link: opening a device node or a FIFO may itself do something. Folders and links are
+// left to the open, which refuses them with the system's own error; the descriptor is checked
+// again after the open, since the entry may change in between.
+Status refuse_special_entry(int folder, const char* name, int flags) {
+  struct stat info;
+  if (fstatat(folder, name, &info, flags) != 0) {
+    return {};  // missing or not to be looked at: the open says what it is
+  }
+  if (S_ISREG(info.st_mode) || S_ISDIR(info.st_mode) || S_ISLNK(info.st_mode)) {
+    return {};
+  }
+  return not_a_regular_file();
+}
+
 // Checks, cuts, writes and flushes the file just opened for writing (`fd` may be -1 for a
 // failed open). Every failure before the first byte concerns making the file and so names it.
 Status write_opened(int opened, const std::filesystem::path& path, std::string_view bytes) {
@@ -242,17 +257,27 @@ FileError json_error_with_path(JsonError error, const std::filesystem::path& pat
 }
 
 Status write_file_synced(const std::filesystem::path& path, std::string_view bytes) {
+  if (Status plain = refuse_special_entry(AT_FDCWD, path.c_str(), AT_SYMLINK_NOFOLLOW); !plain) {
+    return io_error_with_path(std::move(plain).error(), path);
+  }
   return write_opened(open(path.c_str(), kWriteFlags, 0666), path, bytes);
 }
 
 Status write_file_synced(const OpenFolder& folder, const std::string& name,
                          std::string_view bytes) {
+  if (Status plain = refuse_special_entry(folder.fd.get(), name.c_str(), AT_SYMLINK_NOFOLLOW);
+      !plain) {
+    return io_error_with_path(std::move(plain).error(), folder.path / name);
+  }
   return write_opened(openat(folder.fd.get(), name.c_str(), kWriteFlags, 0666), folder.path / name,
                       bytes);
 }
 
 Expected<std::string> read_file(const std::filesystem::path& path) {
   // Links are followed here: this is also how the program reads its fonts.
+  if (Status plain = refuse_special_entry(AT_FDCWD, path.c_str(), 0); !plain) {
+    return std::move(plain).error();
+  }
   const Fd fd(open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
   if (fd.get() < 0) {
     return os_error(errno);
@@ -263,6 +288,10 @@ Expected<std::string> read_file(const std::filesystem::path& path) {
 Expected<std::string> read_file_at(const OpenFolder& folder, const std::string& name,
                                    PathInFront path_in_front) {
   const std::filesystem::path path = folder.path / name;
+  if (Status plain = refuse_special_entry(folder.fd.get(), name.c_str(), AT_SYMLINK_NOFOLLOW);
+      !plain) {
+    return io_error_with_path(std::move(plain).error(), path);
+  }
   const Fd fd(openat(folder.fd.get(), name.c_str(),
                      O_RDONLY | O_NONBLOCK | O_NOCTTY | O_NOFOLLOW | O_CLOEXEC));
   ReadFailure failure;

@@ -180,31 +180,17 @@ TEST_F(WriteFileSynced, AFailingWriteIsReturnedWithoutPathAndLeavesWhatWasWritte
 // Only regular files are written: a device node is never opened for a write that could reach
 // a disk, and a FIFO neither blocks the open nor takes the bytes.
 TEST_F(WriteFileSynced, RefusesAnythingButARegularFileWithThePath) {
-  const fs::path system = dir.make_dir("SYSTEM");
-  const fs::path fifo = system / "Rock.temp";
+  const fs::path fifo = dir.make_dir("SYSTEM") / "Rock.temp";
   ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
-  struct Case {
-    fs::path path;
-    std::string text;
-  };
-  const std::vector<Case> cases = {
-      {"/dev/full", "/dev/full: not a regular file"},
-      {"/dev/null", "/dev/null: not a regular file"},
-      // Without a reader the non-blocking open itself is refused.
-      {fifo, fifo.string() + ": No such device or address (os error 6)"},
-  };
-  for (const Case& c : cases) {
-    const Status written = write_file_synced(c.path, "x");
-    ASSERT_FALSE(written) << c.path;
-    EXPECT_EQ(written.error().text, c.text);
-  }
-  // With a reader the FIFO opens, and is then refused before a byte goes in.
+  // A reader, so that a FIFO that were opened for writing would take the bytes.
   const int reader = open(fifo.c_str(), O_RDONLY | O_NONBLOCK);
   ASSERT_GE(reader, 0);
-  const Status written = write_file_synced(fifo, "x");
-  ASSERT_FALSE(written);
-  EXPECT_EQ(written.error().kind, ErrorKind::InvalidInput);
-  EXPECT_EQ(written.error().text, fifo.string() + ": not a regular file");
+  for (const fs::path& path : {fs::path("/dev/full"), fs::path("/dev/null"), fifo}) {
+    const Status written = write_file_synced(path, "x");
+    ASSERT_FALSE(written) << path;
+    EXPECT_EQ(written.error().kind, ErrorKind::InvalidInput);
+    EXPECT_EQ(written.error().text, path.string() + ": not a regular file");
+  }
   char byte = 0;
   EXPECT_LE(read(reader, &byte, 1), 0);
   close(reader);

@@ -57,9 +57,9 @@ const char* name_of(Operation operation) {
 }
 
 // What an operation must give: success (for a restore, with this music_changed), or a failure
-// whose text is `text` (or starts with it, for texts that depend on the machine's mounts).
+// whose text is `text`.
 struct Expect {
-  enum class Result { Succeeds, Fails, FailsStartingWith };
+  enum class Result { Succeeds, Fails };
   Result result = Result::Succeeds;
   std::string text;
   bool music_changed = false;
@@ -73,9 +73,6 @@ Expect succeeds(bool music_changed = false) {
 Expect fails(std::string text, bool nothing_changes = false) {
   return Expect{Expect::Result::Fails, std::move(text), false, nothing_changes};
 }
-Expect fails_starting_with(std::string text) {
-  return Expect{Expect::Result::FailsStartingWith, std::move(text), false, false};
-}
 
 struct HostileCase {
   const char* label;
@@ -87,7 +84,6 @@ struct HostileCase {
 };
 
 const std::string kLoop = ": Too many levels of symbolic links (os error 40)";
-const std::string kNoReader = ": No such device or address (os error 6)";
 const std::string kNotRegular = ": not a regular file";
 const std::string kHuge = ": the file is larger than 256 MiB (68719476736 bytes or more)";
 
@@ -142,13 +138,13 @@ std::vector<HostileCase> hostile_cases() {
        [](const Device& d) { return fails((d.system() / "Rock.temp").string() + kLoop); }},
       {"PL.TXT is a FIFO", false, [](const Device& d) { replace_with_fifo(d.system() / "PL.TXT"); },
        [](const Device& d) { return fails((d.system() / "PL.TXT").string() + kNotRegular); },
-       [](const Device& d) { return fails((d.system() / "PL.TXT").string() + kNoReader); },
-       [](const Device& d) { return fails((d.system() / "PL.TXT").string() + kNoReader); }},
+       [](const Device& d) { return fails((d.system() / "PL.TXT").string() + kNotRegular); },
+       [](const Device& d) { return fails((d.system() / "PL.TXT").string() + kNotRegular); }},
       {"a playlist file is a FIFO", false,
        [](const Device& d) { replace_with_fifo(d.system() / "Rock.temp"); },
        [](const Device&) { return succeeds(); },
-       [](const Device& d) { return fails((d.system() / "Rock.temp").string() + kNoReader); },
-       [](const Device& d) { return fails((d.system() / "Rock.temp").string() + kNoReader); }},
+       [](const Device& d) { return fails((d.system() / "Rock.temp").string() + kNotRegular); },
+       [](const Device& d) { return fails((d.system() / "Rock.temp").string() + kNotRegular); }},
       {"the backup's allsong.lst is a FIFO", false,
        [](const Device& d) { replace_with_fifo(d.backup() / "allsong.lst"); },
        [](const Device&) { return succeeds(); }, [](const Device&) { return succeeds(); },
@@ -157,20 +153,13 @@ std::vector<HostileCase> hostile_cases() {
       {"PL.TXT is a device node", true,
        [](const Device& d) { ASSERT_TRUE(replace_with_zero_device(d.system() / "PL.TXT")); },
        [](const Device& d) { return fails((d.system() / "PL.TXT").string() + kNotRegular); },
-       // Refused at the open where device nodes are off, by the check otherwise.
-       [](const Device& d) { return fails_starting_with((d.system() / "PL.TXT").string() + ": "); },
-       [](const Device& d) {
-         return fails_starting_with((d.system() / "PL.TXT").string() + ": ");
-       }},
+       [](const Device& d) { return fails((d.system() / "PL.TXT").string() + kNotRegular); },
+       [](const Device& d) { return fails((d.system() / "PL.TXT").string() + kNotRegular); }},
       {"a playlist file is a device node", true,
        [](const Device& d) { ASSERT_TRUE(replace_with_zero_device(d.system() / "Rock.temp")); },
        [](const Device&) { return succeeds(); },
-       [](const Device& d) {
-         return fails_starting_with((d.system() / "Rock.temp").string() + ": ");
-       },
-       [](const Device& d) {
-         return fails_starting_with((d.system() / "Rock.temp").string() + ": ");
-       }},
+       [](const Device& d) { return fails((d.system() / "Rock.temp").string() + kNotRegular); },
+       [](const Device& d) { return fails((d.system() / "Rock.temp").string() + kNotRegular); }},
       {"the backup's allsong.lst is a device node", true,
        [](const Device& d) { ASSERT_TRUE(replace_with_zero_device(d.backup() / "allsong.lst")); },
        [](const Device&) { return succeeds(); }, [](const Device&) { return succeeds(); },
@@ -264,9 +253,6 @@ TEST(HostileDevices, NeitherHangNorReachOutsideNorWriteAnythingButRegularFiles) 
           break;
         case Expect::Result::Fails:
           EXPECT_EQ(run.text, "error " + expect.text);
-          break;
-        case Expect::Result::FailsStartingWith:
-          EXPECT_EQ(run.text.rfind("error " + expect.text, 0), 0u) << run.text;
           break;
       }
       EXPECT_EQ(testing::tree_changes(outside_before, testing::snapshot_tree(device.outside)), "");
