@@ -296,7 +296,8 @@ Expected<std::string> read_file_at(const OpenFolder& folder, const std::string& 
                      O_RDONLY | O_NONBLOCK | O_NOCTTY | O_NOFOLLOW | O_CLOEXEC));
   ReadFailure failure;
   if (fd.get() < 0) {
-    failure = ReadFailure{os_error(errno), errno == ELOOP};
+    const int error = errno;
+    failure = ReadFailure{os_error(error), error == ELOOP};  // a link is our refusal too
   } else {
     Expected<std::string> content = read_opened(fd.get(), &failure);
     if (content) {

@@ -509,6 +509,58 @@ std::vector<std::string> check_order(const std::vector<Call>& calls, const fs::p
   return problems;
 }
 
+bool changes_file(const Call& call) {
+  return opens_for_writing(call) || call.name == "write" || call.name == "ftruncate" ||
+         call.name == "unlink" || call.name == "unlinkat";
+}
+
+std::string target_of(const Call& call) {
+  return call.name == "openat" || call.name == "unlink" || call.name == "unlinkat"
+             ? named_path(call)
+             : fd_path(call.args);
+}
+
+// The folders themselves are flushed, so that the names in them survive a power cut: the new
+// backup folder's name in PLAYLIST_BACKUPS before any copy, the backup folder after its last
+// copy and before SYSTEM changes, and SYSTEM after its last change.
+std::vector<std::string> check_folder_syncs(const std::vector<Call>& calls, const fs::path& root,
+                                            const fs::path& backup) {
+  std::vector<std::string> problems;
+  const fs::path system = root / "SYSTEM";
+  std::optional<std::size_t> made, backups_synced, last_copy, backup_synced, first_change,
+      last_change, system_synced;
+  for (std::size_t i = 0; i < calls.size(); ++i) {
+    const Call& call = calls[i];
+    const bool sync = call.name == "fsync" || call.name == "fdatasync";
+    const std::string target = target_of(call);
+    if (call.name == "mkdirat" && named_path(call) == backup.string()) {
+      made = i;
+    } else if (sync && target == (root / "PLAYLIST_BACKUPS").string() && made) {
+      backups_synced = backups_synced.value_or(i);
+    } else if (sync && inside(target, backup)) {
+      last_copy = i;
+    } else if (sync && target == backup.string()) {
+      backup_synced = i;
+    } else if (sync && target == system.string()) {
+      system_synced = i;
+    } else if (changes_file(call) && inside(target, system)) {
+      first_change = first_change.value_or(i);
+      last_change = i;
+    }
+  }
+  if (!made || !backups_synced || (last_copy && *backups_synced > *last_copy)) {
+    problems.push_back("PLAYLIST_BACKUPS not flushed after the backup folder was made");
+  }
+  if (!backup_synced || (last_copy && *backup_synced < *last_copy) ||
+      (first_change && *backup_synced > *first_change)) {
+    problems.push_back("the backup folder not flushed between its last copy and SYSTEM's change");
+  }
+  if (!system_synced || (last_change && *system_synced < *last_change)) {
+    problems.push_back("SYSTEM not flushed after its last change");
+  }
+  return problems;
+}
+
 TEST_F(StraceFaults, SystemIsChangedOnlyAfterTheBackupIsFlushed) {
   const std::string trace =
       "trace=openat,open,creat,write,pwrite64,writev,fsync,fdatasync,close,unlink,unlinkat,"
@@ -544,6 +596,9 @@ TEST_F(StraceFaults, SystemIsChangedOnlyAfterTheBackupIsFlushed) {
         check_order(calls, root / "SYSTEM", root / "PLAYLIST_BACKUPS" / backup, copies);
     EXPECT_TRUE(problems.empty()) << (procedure == Procedure::Create ? "create" : "restore")
                                   << join_problems(problems);
+    const auto unsynced = check_folder_syncs(calls, root, root / "PLAYLIST_BACKUPS" / backup);
+    EXPECT_TRUE(unsynced.empty()) << (procedure == Procedure::Create ? "create" : "restore")
+                                  << join_problems(unsynced);
 
     // Playlist files in plan order, PL.TXT last; a restore deletes before it copies.
     std::vector<std::string> system_changes;
