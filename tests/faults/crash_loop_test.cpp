@@ -25,7 +25,7 @@ const std::vector<std::string> kAllPoints = {
     "posix/io/rw/read",      "posix/io/rw/ftruncate", "posix/io/rw/write",
     "posix/io/sync/fsync",   "posix/io/oc/close",     "posix/io/dir/fdopendir",
     "posix/io/dir/readdir",  "posix/io/dir/closedir", "posix/io/dir/mkdirat",
-    "posix/io/dir/unlinkat",
+    "posix/io/dir/unlinkat", "posix/io/stat/fstatat",
 };
 
 enum class Procedure { Create, Restore };
