@@ -300,6 +300,43 @@ TEST_F(StraceFaults, WriteTakingNoBytesEndsWithWriteZero) {
   }
 }
 
+// On a kernel without openat2 the folders are opened one component at a time, with the same
+// outcome: the procedures work, and a link where a folder must be is still refused.
+TEST_F(StraceFaults, WithoutOpenat2TheFoldersAreWalkedOneAtATime) {
+  const std::vector<std::string> no_openat2 = {"-e", "trace=openat2", "-e",
+                                               "inject=openat2:error=ENOSYS"};
+  for (Procedure procedure : {Procedure::Create, Procedure::Restore}) {
+    velmora::testing::TempDir dir;
+    const fs::path root = dir.path() / "AQUA";
+    fs::create_directory(root);
+    const ProcedureFixture fixture = ProcedureFixture::build(procedure, root);
+    const TracedRun run = traced(dir.path() / "strace.log", no_openat2, fixture.tool_args);
+    const char* label = procedure == Procedure::Create ? "create" : "restore";
+    EXPECT_TRUE(run.injected) << label;
+    Outcome outcome = run.outcome;
+    if (fixture.restore) {
+      EXPECT_EQ(outcome.music_changed, fixture.restore->music_changed) << label;
+    }
+    std::optional<std::string> backup;
+    const auto problems = fixture.create
+                              ? check_create(*fixture.create, outcome, std::nullopt, backup)
+                              : check_restore(*fixture.restore, outcome, std::nullopt, backup);
+    EXPECT_TRUE(problems.empty()) << label << join_problems(problems);
+  }
+
+  velmora::testing::TempDir dir;
+  const fs::path root = dir.path() / "AQUA";
+  fs::create_directory(root);
+  const ProcedureFixture fixture = ProcedureFixture::build(Procedure::Create, root);
+  fs::rename(root / "SYSTEM", dir.path() / "elsewhere");
+  fs::create_symlink(dir.path() / "elsewhere", root / "SYSTEM");
+  const TracedRun run = traced(dir.path() / "strace.log", no_openat2, fixture.tool_args);
+  EXPECT_EQ(run.outcome.kind, Outcome::Kind::Failed);
+  EXPECT_EQ(run.outcome.error.text,
+            (root / "SYSTEM").string() + ": Too many levels of symbolic links (os error 40)");
+  EXPECT_FALSE(fs::exists(root / "PLAYLIST_BACKUPS"));
+}
+
 // On Linux a close that says EINTR has closed the descriptor, and the bytes were flushed
 // before it: the write succeeded and must be reported so.
 TEST_F(StraceFaults, ACloseInterruptedAfterTheFlushIsSuccess) {
