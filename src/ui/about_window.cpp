@@ -17,7 +17,7 @@ void about_window_ui(const LinkOpener& open) {
   ImGui::PopFont();
   hyperlink_ui(kProductPage, open);
   ImGui::TextUnformatted("Not affiliated with, endorsed by, or supported by Suunto");
-  ImGui::Dummy(ImVec2(0.0f, 8.0f));
+  ImGui::Dummy(ImVec2(0.0f, 8.0f * ui_scale()));
   // A zero size fills the rest of the window; children scroll vertically only by default.
   if (ImGui::BeginChild("licenses", ImVec2(0.0f, 0.0f))) {
     license_sections_ui();

@@ -110,7 +110,7 @@ void draw_block(const LicenseBlock& block) {
       ImGui::PopFont();
       break;
     case LicenseBlockKind::SubHeading:
-      ImGui::Dummy(ImVec2(0.0f, 6.0f));
+      ImGui::Dummy(ImVec2(0.0f, 6.0f * ui_scale()));
       ImGui::PushFont(styles.strong);
       wrapped_label(block.text);
       ImGui::PopFont();

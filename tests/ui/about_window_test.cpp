@@ -113,6 +113,30 @@ TEST_F(AboutWindowTest, SectionsOpenToShowTheLicenceAndTheNotices) {
   EXPECT_THAT(opened_, IsEmpty());
 }
 
+TEST(AboutWindowScale, EverythingAboveTheLicencesScalesWithTheDisplay) {
+  // From the top of the window's content to the licences area: the heading, the link, the
+  // disclaimer, the space and their spacing, all in points.
+  const auto licences_top = [](float scale) {
+    ImGuiHarness harness(640.0f * scale, 720.0f * scale, scale);
+    float offset = 0.0f;
+    const auto body = [&] {
+      ImGui::SetNextWindowPos(ImVec2(0.0f, 0.0f));
+      ImGui::SetNextWindowSize(ImVec2(500.0f * scale, 600.0f * scale));
+      ImGui::Begin("About");
+      const float top = ImGui::GetCursorScreenPos().y;
+      about_window_ui([](std::string_view) {});
+      offset = ImGui::GetItemRectMin().y - top;  // the licences area is the last item
+      ImGui::End();
+    };
+    harness.frame(body);
+    harness.frame(body);
+    return offset;
+  };
+  const float at_one = licences_top(1.0f);
+  EXPECT_GT(at_one, 40.0f);
+  EXPECT_NEAR(licences_top(2.0f), 2.0f * at_one, 1.0f);
+}
+
 class HyperlinkTest : public ::testing::Test {
  protected:
   void frame() {

@@ -182,6 +182,23 @@ TEST_F(LicenseDrawingTest, SubHeadingHasSixPointsOfSpaceBefore) {
   EXPECT_GE(sub_heading - plain, 6.0f);
 }
 
+TEST(LicenseDrawingScale, SpaceBeforeASubHeadingIsSixPointsAtEveryScale) {
+  for (const float scale : {1.0f, 2.0f}) {
+    ImGuiHarness harness(640.0f * scale, 720.0f * scale, scale);
+    float space = 0.0f;
+    harness.frame([&] {
+      ImGui::SetNextWindowPos(ImVec2(0.0f, 0.0f));
+      ImGui::SetNextWindowSize(ImGui::GetIO().DisplaySize);
+      ImGui::Begin("About");
+      const float top = ImGui::GetCursorScreenPos().y;
+      license_text_ui("## Part\n");
+      space = ImGui::GetItemRectMin().y - top - ImGui::GetStyle().ItemSpacing.y;
+      ImGui::End();
+    });
+    EXPECT_FLOAT_EQ(space, 6.0f * scale) << "scale " << scale;
+  }
+}
+
 TEST_F(LicenseDrawingTest, LongParagraphsWrapInsideTheWindow) {
   std::string words;
   for (int i = 0; i < 100; ++i) {
