@@ -211,7 +211,8 @@ TEST_F(LicenseDrawingTest, LongParagraphsWrapInsideTheWindow) {
 
 TEST_F(LicenseDrawingTest, NoticesAreShownWhole) {
   const std::string notices(third_party_notices_text());
-  const auto [logged, advance] = draw([] { third_party_licenses_ui(); });
+  WrappedTextLayout layout;
+  const auto [logged, advance] = draw([&] { third_party_licenses_ui(layout); });
   const std::size_t last_line = notices.rfind('\n', notices.size() - 2);
   const std::string tail = notices.substr(last_line + 1, notices.size() - last_line - 2);
   ASSERT_FALSE(tail.empty());
