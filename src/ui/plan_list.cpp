@@ -94,6 +94,25 @@ void dragged_row_ui(const ImRect& place, std::string_view label, float wrap_widt
   song_row_ui(at, label, wrap_width, ImGui::GetForegroundDrawList());
 }
 
+// The size of a row's label wrapped at `wrap_width`. Most labels fit on one line, where the
+// widths of the number and the name simply add up, so a long list's rows out of view are
+// measured without putting their labels together; `label` is filled only when the label had
+// to be wrapped.
+ImVec2 song_row_size(std::size_t row, std::string_view name, float wrap_width, std::string& label) {
+  std::array<char, 32> number{};
+  const auto written = fmt::format_to_n(number.data(), number.size(), "{:3}. ", row + 1);
+  const ImFont* font = ImGui::GetFont();
+  const float font_size = ImGui::GetFontSize();
+  const float one_line =
+      font->CalcTextSizeA(font_size, FLT_MAX, 0.0f, number.data(), written.out).x +
+      font->CalcTextSizeA(font_size, FLT_MAX, 0.0f, name.data(), name.data() + name.size()).x;
+  if (one_line <= wrap_width) {
+    return ImVec2(IM_FLOOR(one_line + 0.99999f), ImGui::GetTextLineHeight());
+  }
+  label = song_row_label(row, name);
+  return ImGui::CalcTextSize(label.data(), label.data() + label.size(), false, wrap_width);
+}
+
 // A row's place is the rectangle of its label, several lines high for a long name; that is
 // also the widget that senses a drag, so the label is what follows the pointer.
 RowExtent song_row_drag_source(const PlaylistPlan& playlist, std::size_t row, std::size_t position,
@@ -102,9 +121,9 @@ RowExtent song_row_drag_source(const PlaylistPlan& playlist, std::size_t row, st
   // Keyed by song position, not row, so a song keeps its identity while rows move.
   const ImGuiID id =
       window->GetID(reinterpret_cast<const void*>(static_cast<std::uintptr_t>(position)));
-  const std::string label = song_row_label(row, playlist.songs[position].name);
-  const ImVec2 size =
-      ImGui::CalcTextSize(label.data(), label.data() + label.size(), false, wrap_width);
+  const std::string_view name = playlist.songs[position].name;
+  std::string label;
+  const ImVec2 size = song_row_size(row, name, wrap_width, label);
   const ImVec2 min = window->DC.CursorPos;
   const ImRect place(min, ImVec2(min.x + size.x, min.y + size.y));
   ImGui::ItemSize(size, 0.0f);
@@ -116,6 +135,9 @@ RowExtent song_row_drag_source(const PlaylistPlan& playlist, std::size_t row, st
   // away here, so its drag goes on while it is scrolled out of view.
   if (!ImGui::ItemAdd(place, id)) {
     return extent;
+  }
+  if (label.empty()) {
+    label = song_row_label(row, name);
   }
   bool hovered = false;
   bool held = false;
