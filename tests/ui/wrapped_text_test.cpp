@@ -109,6 +109,10 @@ TEST_F(WrapTextLinesTest, LayoutIsKeptUntilTheWidthOrTheFontChanges) {
   const std::span<const TextLine> small = layout.lines(text, font(), size() / 2.0f, narrow);
   EXPECT_THAT(std::vector<TextLine>(small.begin(), small.end()),
               ElementsAreArray(wrap_text_lines(text, font(), size() / 2.0f, narrow)));
+  const ImFont& body = *text_styles().body;
+  const std::span<const TextLine> other_font = layout.lines(text, body, size(), narrow);
+  EXPECT_THAT(std::vector<TextLine>(other_font.begin(), other_font.end()),
+              ElementsAreArray(wrap_text_lines(text, body, size(), narrow)));
   const std::string other = "other text here";
   const std::span<const TextLine> changed = layout.lines(other, font(), size(), narrow);
   EXPECT_THAT(std::vector<TextLine>(changed.begin(), changed.end()),
