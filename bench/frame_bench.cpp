@@ -12,7 +12,10 @@
 #include "support/imgui_harness.hpp"
 #include "ui/app.hpp"
 #include "ui/frame.hpp"
+#include "ui/license_text.hpp"
 #include "ui/plan_list.hpp"
+#include "ui/text_styles.hpp"
+#include "ui/wrapped_text.hpp"
 
 namespace velmora::bench {
 namespace {
@@ -125,6 +128,46 @@ void BM_FrameNoHeadphones(benchmark::State& state) {
   }
 }
 
+// The frame with the About window open over no headphones and its "Third-party licenses"
+// section open (opened through the toolkit's own memory of it) and scrolled to the top.
+void BM_FrameNoticesOpen(benchmark::State& state) {
+  App app;
+  app.show_about = true;
+  testing::ImGuiHarness harness;
+  harness.frame([&] { update(app); });
+  ImGuiWindow* area =
+      testing::ImGuiHarness::child_window(testing::ImGuiHarness::window("About"), "licenses");
+  if (area == nullptr) {
+    state.SkipWithError("the About window has no licences area");
+    return;
+  }
+  area->DC.StateStorage->SetInt(ImHashStr("Third-party licenses", 0, area->ID), 1);
+  for (int i = 0; i < 3; ++i) {
+    harness.frame([&] { update(app); });
+  }
+  if (area->ContentSize.y < 10000.0f) {
+    state.SkipWithError("the notices did not open");
+    return;
+  }
+  for (auto _ : state) {
+    harness.frame([&] { update(app); });
+  }
+  state.counters["vertices"] =
+      static_cast<double>(ImGui::GetDrawData() ? ImGui::GetDrawData()->TotalVtxCount : 0);
+  state.counters["content_height"] = static_cast<double>(area->ContentSize.y);
+}
+
+// What a frame with the notices open costs once when the width changes (the About window is
+// resized): the whole notices text wrapped anew at the About window's width.
+void BM_NoticesWrapOnce(benchmark::State& state) {
+  testing::ImGuiHarness harness;
+  const ImFont& font = *text_styles().mono;
+  for (auto _ : state) {
+    auto lines = wrap_text_lines(third_party_notices_text(), font, font.FontSize, 480.0f);
+    benchmark::DoNotOptimize(lines);
+  }
+}
+
 // The same positions sorted by plain bytes, the floor of the order above.
 void BM_FrameOpenPlaylistByteSort(benchmark::State& state) {
   App* app = opened_app();
@@ -143,6 +186,8 @@ void BM_FrameOpenPlaylistByteSort(benchmark::State& state) {
 BENCHMARK(BM_FrameNoHeadphones)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Frame)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_FrameSectionsClosed)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FrameNoticesOpen)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_NoticesWrapOnce)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_FrameOpenPlaylistOrder)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_FrameOpenPlaylistByteSort)->Unit(benchmark::kMillisecond);
 

@@ -143,6 +143,21 @@ def frame(table, results):
     table.add(name, f"{ms(subject):.2f} ms", floor, "", "≤ 4 ms", ms(subject) <= 4.0)
 
 
+def notices_frame(table, results):
+    runs = medians(results)
+    subject = runs.get("BM_FrameNoticesOpen")
+    name = "frame, About window with the third-party notices open"
+    if not subject or "error" in subject:
+        table.missing(name, (subject or {}).get("error") or "no result")
+        return
+    parts = [(label, runs.get(key)) for label, key in [
+        ("no headphones", "BM_FrameNoHeadphones"),
+        ("the notices wrapped anew (once per width)", "BM_NoticesWrapOnce")]]
+    floor = "; ".join(f"{label} {ms(run):.2f} ms" for label, run in parts
+                      if run and "error" not in run)
+    table.add(name, f"{ms(subject):.2f} ms", floor, "", "≤ 4 ms", ms(subject) <= 4.0)
+
+
 def memory(table, result):
     name = "peak memory, open 50,000 songs"
     if "error" in result:
@@ -189,6 +204,7 @@ def main(argv):
     json_reading(table, load(folder, "json.json"))
     song_order(table, load(folder, "song_order.json"))
     frame(table, load(folder, "frame.json"))
+    notices_frame(table, load(folder, "frame.json"))
     memory(table, load(folder, "memory.json"))
     writing(table, load(folder, "create.json"))
     idle(table, load(folder, "idle.json"))

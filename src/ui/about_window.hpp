@@ -3,17 +3,19 @@
 #include <string_view>
 
 #include "ui/hyperlink.hpp"
+#include "ui/wrapped_text.hpp"
 
 namespace velmora {
 
 inline constexpr std::string_view kProductPage = "https://velmora.app";
 
 // The body of the "About" window: heading, link, disclaimer and the licence sections.
-void about_window_ui();
+// `notices` keeps the notices' lines between frames.
+void about_window_ui(WrappedTextLayout& notices);
 // The same, with the link handed to `open` instead of the system browser.
-void about_window_ui(const LinkOpener& open);
+void about_window_ui(WrappedTextLayout& notices, const LinkOpener& open);
 
 // The "License" and "Third-party licenses" collapsing sections.
-void license_sections_ui();
+void license_sections_ui(WrappedTextLayout& notices);
 
 }  // namespace velmora

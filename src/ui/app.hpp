@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "playlists/opening.hpp"
+#include "ui/wrapped_text.hpp"
 
 namespace velmora {
 
@@ -17,6 +18,7 @@ struct App {
   std::vector<std::string> backups;                 // descending byte order
   std::string status;                               // one line; empty means none
   bool show_about = false;
+  WrappedTextLayout notices_layout;  // the About window's notices, laid out once per width
 };
 
 // Tests the folder, builds its plan (or error text), lists its backups and stores all three.

@@ -34,7 +34,7 @@ float footer_area(bool& show_about) {
   return height;
 }
 
-void about_area(bool& show_about) {
+void about_area(bool& show_about, WrappedTextLayout& notices) {
   if (!show_about) {
     return;
   }
@@ -43,7 +43,7 @@ void about_area(bool& show_about) {
   // The body brings its own scroll area.
   if (ImGui::Begin(kAboutWindowName, &show_about,
                    ImGuiWindowFlags_NoScrollbar | ImGuiWindowFlags_NoScrollWithMouse)) {
-    about_window_ui();
+    about_window_ui(notices);
   }
   ImGui::End();
 }
@@ -66,7 +66,7 @@ void central_area(App& app, float footer_height) {
 
 void update(App& app) {
   const float footer_height = footer_area(app.show_about);
-  about_area(app.show_about);
+  about_area(app.show_about, app.notices_layout);
   central_area(app, footer_height);
 }
 

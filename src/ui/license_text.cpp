@@ -110,7 +110,7 @@ void draw_block(const LicenseBlock& block) {
       ImGui::PopFont();
       break;
     case LicenseBlockKind::SubHeading:
-      ImGui::Dummy(ImVec2(0.0f, 6.0f));
+      ImGui::Dummy(ImVec2(0.0f, 6.0f * ui_scale()));
       ImGui::PushFont(styles.strong);
       wrapped_label(block.text);
       ImGui::PopFont();
@@ -180,10 +180,9 @@ void license_text_ui() {
   license_text_ui(license_text());
 }
 
-void third_party_licenses_ui() {
-  const std::string_view text = third_party_notices_text();
+void third_party_licenses_ui(WrappedTextLayout& layout) {
   ImGui::PushFont(text_styles().mono);
-  ImGui::TextUnformatted(text.data(), text.data() + text.size());
+  wrapped_text_ui(third_party_notices_text(), layout);
   ImGui::PopFont();
 }
 

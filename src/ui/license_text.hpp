@@ -5,6 +5,8 @@
 #include <string_view>
 #include <vector>
 
+#include "ui/wrapped_text.hpp"
+
 namespace velmora {
 
 enum class LicenseBlockKind : std::uint8_t { Heading, SubHeading, Bullet, Paragraph };
@@ -28,7 +30,8 @@ std::string_view third_party_notices_text();
 void license_text_ui(std::string_view text);
 void license_text_ui();
 
-// The notices, whole, in one monospace label.
-void third_party_licenses_ui();
+// The notices, whole, in one monospace label wrapped at the available width; `layout` keeps
+// their lines between frames, as wrapping all of them costs more than a frame should.
+void third_party_licenses_ui(WrappedTextLayout& layout);
 
 }  // namespace velmora

@@ -66,47 +66,67 @@ void apply_chosen_order(PlaylistPlan& playlist, SortOrder chosen_order) {
   playlist.order = chosen_order;
 }
 
-void song_row_ui(const ImVec2& at, std::size_t row, const std::vector<Song>& songs,
-                 std::size_t position, ImDrawList* draw_list) {
-  const std::string label = song_row_label(row, songs[position].name);
+// One song row's label, wrapped at the body's width. Drawn into `draw_list` it is painted
+// there and not logged; without one it is the window's own text.
+void song_row_ui(const ImVec2& at, std::string_view label, float wrap_width,
+                 ImDrawList* draw_list) {
   const char* begin = label.data();
   const char* end = begin + label.size();
   if (draw_list == nullptr) {
-    ImGui::RenderText(at, begin, end, false);
+    ImGui::RenderTextWrapped(at, begin, end, wrap_width);
   } else {
-    draw_list->AddText(at, ImGui::GetColorU32(ImGuiCol_Text), begin, end);
+    draw_list->AddText(ImGui::GetFont(), ImGui::GetFontSize(), at,
+                       ImGui::GetColorU32(ImGuiCol_Text), begin, end, wrap_width);
   }
 }
 
-// The dragged row is painted on top of everything, its centre under the pointer, while its
+// The dragged row's label alone is painted on top of everything, with no background, so the
+// insertion line beside the pointer stays visible; its centre is under the pointer while its
 // place in the list stays empty.
-void dragged_row_ui(const ImRect& place, std::size_t row, const std::vector<Song>& songs,
-                    std::size_t position) {
+void dragged_row_ui(const ImRect& place, std::string_view label, float wrap_width) {
   ImVec2 offset(0.0f, 0.0f);
   ImVec2 pointer = ImGui::GetIO().MousePos;
   if (ImGui::IsMousePosValid(&pointer)) {
     const ImVec2 centre = place.GetCenter();
     offset = ImVec2(pointer.x - centre.x, pointer.y - centre.y);
   }
-  const ImGuiStyle& style = ImGui::GetStyle();
-  const ImVec2 min(place.Min.x + offset.x, place.Min.y + offset.y);
-  const ImVec2 max(place.Max.x + offset.x, place.Max.y + offset.y);
-  ImDrawList* top = ImGui::GetForegroundDrawList();
-  top->AddRectFilled(ImVec2(min.x - style.FramePadding.x, min.y - style.FramePadding.y),
-                     ImVec2(max.x + style.FramePadding.x, max.y + style.FramePadding.y),
-                     ImGui::GetColorU32(ImGuiCol_PopupBg), style.PopupRounding);
-  song_row_ui(min, row, songs, position, top);
+  const ImVec2 at(place.Min.x + offset.x, place.Min.y + offset.y);
+  song_row_ui(at, label, wrap_width, ImGui::GetForegroundDrawList());
 }
 
+// The size of a row's label wrapped at `wrap_width`. Most labels fit on one line, where the
+// widths of the number and the name simply add up, so a long list's rows out of view are
+// measured without putting their labels together; `label` is filled only when the label had
+// to be wrapped.
+ImVec2 song_row_size(std::size_t row, std::string_view name, float wrap_width, std::string& label) {
+  std::array<char, 32> number{};
+  const auto written = fmt::format_to_n(number.data(), number.size(), "{:3}. ", row + 1);
+  const ImFont* font = ImGui::GetFont();
+  const float font_size = ImGui::GetFontSize();
+  const float one_line =
+      font->CalcTextSizeA(font_size, FLT_MAX, 0.0f, number.data(), written.out).x +
+      font->CalcTextSizeA(font_size, FLT_MAX, 0.0f, name.data(), name.data() + name.size()).x;
+  if (one_line <= wrap_width) {
+    return ImVec2(IM_FLOOR(one_line + 0.99999f), ImGui::GetTextLineHeight());
+  }
+  label = song_row_label(row, name);
+  return ImGui::CalcTextSize(label.data(), label.data() + label.size(), false, wrap_width);
+}
+
+// A row's place is the rectangle of its label, several lines high for a long name; that is
+// also the widget that senses a drag, so the label is what follows the pointer.
 RowExtent song_row_drag_source(const PlaylistPlan& playlist, std::size_t row, std::size_t position,
-                               float width) {
+                               float wrap_width) {
   ImGuiWindow* window = ImGui::GetCurrentWindow();
   // Keyed by song position, not row, so a song keeps its identity while rows move.
   const ImGuiID id =
       window->GetID(reinterpret_cast<const void*>(static_cast<std::uintptr_t>(position)));
+  const std::string_view name = playlist.songs[position].name;
+  std::string label;
+  const ImVec2 size = song_row_size(row, name, wrap_width, label);
   const ImVec2 min = window->DC.CursorPos;
-  const ImRect place(min, ImVec2(min.x + width, min.y + ImGui::GetTextLineHeight()));
-  ImGui::ItemSize(place.GetSize(), 0.0f);
+  const ImRect place(min, ImVec2(min.x + size.x, min.y + size.y));
+  ImGui::ItemSize(size, 0.0f);
   const RowExtent extent{place.Min.y, place.Max.y};
   if (layout_observer != nullptr && *layout_observer) {
     (*layout_observer)(playlist.folder, PlanListItem::SongRow, row, place.Min, place.Max);
@@ -116,6 +136,9 @@ RowExtent song_row_drag_source(const PlaylistPlan& playlist, std::size_t row, st
   if (!ImGui::ItemAdd(place, id)) {
     return extent;
   }
+  if (label.empty()) {
+    label = song_row_label(row, name);
+  }
   bool hovered = false;
   bool held = false;
   ImGui::ButtonBehavior(place, id, &hovered, &held);
@@ -124,13 +147,13 @@ RowExtent song_row_drag_source(const PlaylistPlan& playlist, std::size_t row, st
     ImGui::SetDragDropPayload(kDragPayloadType, bytes.data(), bytes.size());
     ImGui::EndDragDropSource();
     ImGui::SetMouseCursor(ImGuiMouseCursor_Hand);
-    dragged_row_ui(place, row, playlist.songs, position);
+    dragged_row_ui(place, label, wrap_width);
     return extent;
   }
   if (hovered) {
     ImGui::SetMouseCursor(ImGuiMouseCursor_Hand);
   }
-  song_row_ui(place.Min, row, playlist.songs, position, nullptr);
+  song_row_ui(place.Min, label, wrap_width, nullptr);
   return extent;
 }
 
@@ -169,8 +192,10 @@ void drop_handling(PlaylistPlan& playlist, std::span<const RowExtent> rows, floa
   }
   const std::size_t gap = drop_gap(rows, pointer.y);
   const float line_y = insertion_line_y(rows, gap);
+  // The look keeps the selection stroke's colour in the drop target colour; the line is one
+  // point wide.
   ImGui::GetWindowDrawList()->AddLine(ImVec2(left, line_y), ImVec2(right, line_y),
-                                      ImGui::GetColorU32(ImGuiCol_NavHighlight), 1.0f);
+                                      ImGui::GetColorU32(ImGuiCol_DragDropTarget), ui_scale());
   if (pointer_released_check(io)) {
     move_song(playlist, payload->from_row, gap);
   }

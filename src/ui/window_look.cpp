@@ -16,6 +16,9 @@ void setup_window_look(float scale) {
   style.PopupRounding = 3.0f;
   style.WindowRounding = 4.0f;
   style.ScrollbarRounding = 6.0f;
+  // The selection stroke, which the order editor's insertion line is painted with; the
+  // toolkit itself only outlines drop targets with it, which the program has none of.
+  style.Colors[ImGuiCol_DragDropTarget] = ImVec4(192.0f / 255.0f, 222.0f / 255.0f, 1.0f, 1.0f);
   style.ScaleAllSizes(scale);
   setup_text_styles(scale);
 }

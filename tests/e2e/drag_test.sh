@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # Reordering by hand in the real window: a click opens a playlist's section, its first song
-# is dragged below its last one, the order choice turns to "Custom", and "Create playlists"
-# writes the playlist in the new order. The window then closes with status 0.
+# is grabbed at the left end of its name and dragged below its last one, the order choice
+# turns to "Custom", and "Create playlists" writes the playlist in the new order. While the
+# song is held to the right of the list, a screenshot shows its name under the pointer and
+# the insertion line beside it. The window then closes with status 0.
 source "$(dirname "$0")/common.sh"
 here=$(cd "$(dirname "$0")" && pwd)
 
@@ -16,8 +18,15 @@ cd "$work"
 # Every position comes from the headless layout of the state the window is in at that step.
 read -r header_x header_y < <("$LAYOUT_PROBE" --section "$folder") ||
   fail "the layout probe found no section for $folder"
-read -r first_x first_y < <("$LAYOUT_PROBE" --open "$folder" --row "$folder" 0) ||
+read -r first_left first_top first_right first_bottom < <(
+  "$LAYOUT_PROBE" --open "$folder" --rect --row "$folder" 0) ||
   fail "the layout probe found no first row"
+read -r _ _ second_right second_bottom < <(
+  "$LAYOUT_PROBE" --open "$folder" --rect --row "$folder" 1) ||
+  fail "the layout probe found no second row"
+read -r body_left _ body_right _ < <(
+  "$LAYOUT_PROBE" --open "$folder" --rect --section "$folder") ||
+  fail "the layout probe found no open section"
 read -r _ last_top _ last_bottom < <(
   "$LAYOUT_PROBE" --open "$folder" --rect --row "$folder" "$last_row") ||
   fail "the layout probe found no last row"
@@ -37,9 +46,19 @@ sleep 0.1
 xdotool click 1
 screenshot_settled "$window" "$ARTIFACTS/window-section-open.png" "$work/start.png"
 
-# The press must land on the first row however late the program reads it, so the pointer
-# first slides sideways along that row, far past the toolkit's drag threshold, before it
-# leaves the row; each step gets a frame of its own.
+# The row is grabbed at the left end of its name. The press must land on it however late the
+# program reads it, so the pointer first slides sideways along the name, far past the
+# toolkit's drag threshold, before it leaves the row; each step gets a frame of its own.
+first_x=$((first_left + 2))
+first_y=$(((first_top + first_bottom) / 2))
+half_w=$(((first_right - first_left + 1) / 2))
+half_h=$(((first_bottom - first_top + 1) / 2))
+[ $((first_right - first_left)) -gt 40 ] || fail "the first row's name is too short to slide along"
+# Held between the second and third rows, to the right of every name, so that only the
+# dragged name can be drawn around the pointer there.
+hold_x=$((body_right - half_w - 40))
+hold_y=$((second_bottom + 2))
+[ $((hold_x - half_w)) -gt $((second_right + 8)) ] || fail "the names reach the holding place"
 xdotool mousemove --window "$window" "$first_x" "$first_y"
 sleep 0.1
 xdotool mousedown 1
@@ -48,10 +67,21 @@ for dx in 4 8 12 16 20 24 28 32; do
   xdotool mousemove --window "$window" $((first_x + dx)) "$first_y"
   sleep 0.05
 done
+from_x=$((first_x + 32))
 steps=8
 for step in $(seq "$steps"); do
-  xdotool mousemove --window "$window" $((first_x + 32)) \
-    $((first_y + (drop_y - first_y) * step / steps))
+  xdotool mousemove --window "$window" $((from_x + (hold_x - from_x) * step / steps)) \
+    $((first_y + (hold_y - first_y) * step / steps))
+  sleep 0.05
+done
+screenshot_settled "$window" "$ARTIFACTS/window-while-dragging.png" \
+  "$ARTIFACTS/window-section-open.png"
+python3 "$here/dragged_pixels.py" "$ARTIFACTS/window-while-dragging.png" "$hold_x" "$hold_y" \
+  "$half_w" "$half_h" "$body_left" "$body_right" ||
+  fail "the held song is not drawn under the pointer with the insertion line beside it"
+for step in $(seq "$steps"); do
+  xdotool mousemove --window "$window" "$hold_x" \
+    $((hold_y + (drop_y - hold_y) * step / steps))
   sleep 0.05
 done
 sleep 0.1

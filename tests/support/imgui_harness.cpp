@@ -19,14 +19,14 @@ void build_atlas() {
 
 }  // namespace
 
-ImGuiHarness::ImGuiHarness(float width, float height) {
+ImGuiHarness::ImGuiHarness(float width, float height, float scale) {
   context_ = ImGui::CreateContext();
   ImGuiIO& io = ImGui::GetIO();
   io.IniFilename = nullptr;
   io.LogFilename = nullptr;
   io.DisplaySize = ImVec2(width, height);
   io.DeltaTime = 1.0f / 60.0f;
-  setup_window_look(1.0f);
+  setup_window_look(scale);
   build_atlas();
 }
 

@@ -15,7 +15,8 @@ namespace velmora::testing {
 // simulated through ImGuiIO between frames.
 class ImGuiHarness {
  public:
-  explicit ImGuiHarness(float width = 640.0f, float height = 720.0f);
+  // `scale` is the display's content scale the look and fonts are set up for.
+  explicit ImGuiHarness(float width = 640.0f, float height = 720.0f, float scale = 1.0f);
   ~ImGuiHarness();
   ImGuiHarness(const ImGuiHarness&) = delete;
   ImGuiHarness& operator=(const ImGuiHarness&) = delete;

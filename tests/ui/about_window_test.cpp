@@ -1,5 +1,6 @@
 #include "ui/about_window.hpp"
 
+#include <algorithm>
 #include <functional>
 #include <optional>
 #include <string>
@@ -35,7 +36,7 @@ class AboutWindowTest : public ::testing::Test {
       if (log_text) {
         ImGui::LogToBuffer(0);  // depth 0: logging must not open the sections by itself
       }
-      about_window_ui([&](std::string_view address) { opened_.emplace_back(address); });
+      about_window_ui(notices_, [&](std::string_view address) { opened_.emplace_back(address); });
       if (log_text) {
         logged_ = GImGui->LogBuffer.c_str();
         ImGui::LogFinish();
@@ -58,6 +59,7 @@ class AboutWindowTest : public ::testing::Test {
   void click(ImVec2 at) { harness_.click(at, drawing()); }
 
   ImGuiHarness harness_;
+  WrappedTextLayout notices_;
   ImGuiWindow* about_ = nullptr;
   std::vector<std::string> opened_;
   std::string logged_;
@@ -111,6 +113,54 @@ TEST_F(AboutWindowTest, SectionsOpenToShowTheLicenceAndTheNotices) {
   frame(true);
   EXPECT_THAT(logged_, HasSubstr("Dear ImGui"));
   EXPECT_THAT(opened_, IsEmpty());
+}
+
+TEST_F(AboutWindowTest, LicenceAndNoticesWrapAtTheAreasWidth) {
+  frame();
+  frame();
+  ImGuiWindow* area = licenses_area();
+  ASSERT_NE(area, nullptr);
+  area->DC.StateStorage->SetInt(ImHashStr("License", 0, area->ID), 1);
+  area->DC.StateStorage->SetInt(ImHashStr("Third-party licenses", 0, area->ID), 1);
+  frame();
+  frame();
+  area = licenses_area();
+  const ImU32 text = ImGui::GetColorU32(ImGuiCol_Text);
+  float widest = 0.0f;
+  std::size_t glyph_corners = 0;
+  for (const ImDrawVert& vertex : area->DrawList->VtxBuffer) {
+    if (vertex.col == text) {
+      widest = std::max(widest, vertex.pos.x);
+      ++glyph_corners;
+    }
+  }
+  EXPECT_GT(glyph_corners, 1000u);
+  EXPECT_LE(widest, area->ContentRegionRect.Max.x + 1.0f);
+}
+
+TEST(AboutWindowScale, EverythingAboveTheLicencesScalesWithTheDisplay) {
+  // From the top of the window's content to the licences area: the heading, the link, the
+  // disclaimer, the space and their spacing, all in points.
+  const auto licences_top = [](float scale) {
+    ImGuiHarness harness(640.0f * scale, 720.0f * scale, scale);
+    float offset = 0.0f;
+    WrappedTextLayout notices;
+    const auto body = [&] {
+      ImGui::SetNextWindowPos(ImVec2(0.0f, 0.0f));
+      ImGui::SetNextWindowSize(ImVec2(500.0f * scale, 600.0f * scale));
+      ImGui::Begin("About");
+      const float top = ImGui::GetCursorScreenPos().y;
+      about_window_ui(notices, [](std::string_view) {});
+      offset = ImGui::GetItemRectMin().y - top;  // the licences area is the last item
+      ImGui::End();
+    };
+    harness.frame(body);
+    harness.frame(body);
+    return offset;
+  };
+  const float at_one = licences_top(1.0f);
+  EXPECT_GT(at_one, 40.0f);
+  EXPECT_NEAR(licences_top(2.0f), 2.0f * at_one, 1.0f);
 }
 
 class HyperlinkTest : public ::testing::Test {

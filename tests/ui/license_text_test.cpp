@@ -182,6 +182,23 @@ TEST_F(LicenseDrawingTest, SubHeadingHasSixPointsOfSpaceBefore) {
   EXPECT_GE(sub_heading - plain, 6.0f);
 }
 
+TEST(LicenseDrawingScale, SpaceBeforeASubHeadingIsSixPointsAtEveryScale) {
+  for (const float scale : {1.0f, 2.0f}) {
+    ImGuiHarness harness(640.0f * scale, 720.0f * scale, scale);
+    float space = 0.0f;
+    harness.frame([&] {
+      ImGui::SetNextWindowPos(ImVec2(0.0f, 0.0f));
+      ImGui::SetNextWindowSize(ImGui::GetIO().DisplaySize);
+      ImGui::Begin("About");
+      const float top = ImGui::GetCursorScreenPos().y;
+      license_text_ui("## Part\n");
+      space = ImGui::GetItemRectMin().y - top - ImGui::GetStyle().ItemSpacing.y;
+      ImGui::End();
+    });
+    EXPECT_FLOAT_EQ(space, 6.0f * scale) << "scale " << scale;
+  }
+}
+
 TEST_F(LicenseDrawingTest, LongParagraphsWrapInsideTheWindow) {
   std::string words;
   for (int i = 0; i < 100; ++i) {
@@ -194,7 +211,8 @@ TEST_F(LicenseDrawingTest, LongParagraphsWrapInsideTheWindow) {
 
 TEST_F(LicenseDrawingTest, NoticesAreShownWhole) {
   const std::string notices(third_party_notices_text());
-  const auto [logged, advance] = draw([] { third_party_licenses_ui(); });
+  WrappedTextLayout layout;
+  const auto [logged, advance] = draw([&] { third_party_licenses_ui(layout); });
   const std::size_t last_line = notices.rfind('\n', notices.size() - 2);
   const std::string tail = notices.substr(last_line + 1, notices.size() - last_line - 2);
   ASSERT_FALSE(tail.empty());

@@ -27,6 +27,9 @@ using testing::ImGuiHarness;
 
 constexpr float kNaN = std::numeric_limits<float>::quiet_NaN();
 
+// The look's selection stroke, which the insertion line is painted with.
+constexpr ImU32 kSelectionStroke = IM_COL32(192, 222, 255, 255);
+
 // ---- The pure parts: gap, drop area, line height, payload bytes -------------------------
 
 // Three rows of 13 points with 4 points between them, as the default style lays them out.
@@ -54,6 +57,32 @@ TEST(DropGap, CountsRowCentresStrictlyAboveThePointer) {
     EXPECT_EQ(drop_gap(kRows, c.y), c.gap) << "y = " << c.y;
   }
   EXPECT_EQ(drop_gap(kRows, kNaN), 0u);
+}
+
+TEST(DropGap, RowsOfDifferentHeightsCountByTheirOwnCentres) {
+  // A one-line row, a name wrapped over four lines, a one-line row.
+  const std::vector<RowExtent> rows = {{100.0f, 113.0f}, {117.0f, 169.0f}, {173.0f, 186.0f}};
+  struct Case {
+    float y;
+    std::size_t gap;
+    float line;
+  };
+  const Case cases[] = {
+      {110.0f, 1, 113.0f},  // below the short row's centre
+      {130.0f, 1, 113.0f},  // in the tall row's upper half
+      {143.0f, 1, 113.0f},  // exactly on the tall row's centre
+      {150.0f, 2, 169.0f},  // in its lower half
+      {171.0f, 2, 169.0f},  // in the spacing below it
+      {180.0f, 3, 186.0f},  // below the last centre
+  };
+  for (const Case& c : cases) {
+    const std::size_t gap = drop_gap(rows, c.y);
+    EXPECT_EQ(gap, c.gap) << "y = " << c.y;
+    EXPECT_EQ(insertion_line_y(rows, gap), c.line) << "y = " << c.y;
+  }
+  const DropArea area = drop_area(0.0f, 500.0f, rows);
+  EXPECT_EQ(area.top, 100.0f);
+  EXPECT_EQ(area.bottom, 186.0f);
 }
 
 TEST(DropGap, CentreIsComputedInSinglePrecision) {
@@ -270,17 +299,28 @@ class PlanListTest : public ::testing::Test {
   // Heights at which the last frame painted something in the insertion line's colour.
   std::vector<float> line_heights() const {
     std::vector<float> heights;
-    const ImU32 colour = ImGui::GetColorU32(ImGuiCol_NavHighlight);
     const ImDrawData* data = ImGui::GetDrawData();
     for (int i = 0; i < data->CmdListsCount; ++i) {
       const ImDrawList* list = data->CmdLists[i];
       for (const ImDrawVert& vertex : list->VtxBuffer) {
-        if (vertex.col == colour) {
+        if (vertex.col == kSelectionStroke) {
           heights.push_back(vertex.pos.y);
         }
       }
     }
     return heights;
+  }
+
+  // The corners of the glyphs the last frame painted on the top layer (the dragged row).
+  static std::vector<ImVec2> top_layer_glyphs() {
+    std::vector<ImVec2> corners;
+    const ImU32 text = ImGui::GetColorU32(ImGuiCol_Text);
+    for (const ImDrawVert& vertex : ImGui::GetForegroundDrawList()->VtxBuffer) {
+      if (vertex.col == text) {
+        corners.push_back(vertex.pos);
+      }
+    }
+    return corners;
   }
 
   ImGuiHarness harness_;
@@ -458,6 +498,189 @@ TEST_F(PlanListTest, InsertionLineFollowsTheGap) {
     EXPECT_NEAR(height, places[1].Max.y + 0.5f, 2.0f);
   }
   release();
+}
+
+// Whether a filled shape (not a glyph) painted after the insertion line covers `point`.
+bool filled_after_the_line_covers(ImVec2 point) {
+  const ImDrawData* data = ImGui::GetDrawData();
+  const ImVec2 white = ImGui::GetIO().Fonts->TexUvWhitePixel;
+  const auto covers = [&](const ImDrawVert& a, const ImDrawVert& b, const ImDrawVert& c) {
+    const auto side = [&](const ImVec2& p, const ImVec2& q) {
+      return (q.x - p.x) * (point.y - p.y) - (q.y - p.y) * (point.x - p.x);
+    };
+    const float ab = side(a.pos, b.pos);
+    const float bc = side(b.pos, c.pos);
+    const float ca = side(c.pos, a.pos);
+    return (ab >= 0 && bc >= 0 && ca >= 0) || (ab <= 0 && bc <= 0 && ca <= 0);
+  };
+  const auto filled = [&](const ImDrawVert& v) {
+    return v.uv.x == white.x && v.uv.y == white.y && (v.col & IM_COL32_A_MASK) != 0;
+  };
+  bool line_seen = false;
+  for (int i = 0; i < data->CmdListsCount; ++i) {
+    const ImDrawList* list = data->CmdLists[i];
+    int line_end = -1;
+    for (int v = 0; v < list->VtxBuffer.Size; ++v) {
+      if (list->VtxBuffer[v].col == kSelectionStroke) {
+        line_end = v;
+      }
+    }
+    line_seen = line_seen || line_end >= 0;
+    if (!line_seen) {
+      continue;
+    }
+    for (const ImDrawCmd& cmd : list->CmdBuffer) {
+      for (unsigned e = 0; e + 2 < cmd.ElemCount; e += 3) {
+        const ImDrawIdx* idx = list->IdxBuffer.Data + cmd.IdxOffset + e;
+        const int a = static_cast<int>(idx[0] + cmd.VtxOffset);
+        const int b = static_cast<int>(idx[1] + cmd.VtxOffset);
+        const int c = static_cast<int>(idx[2] + cmd.VtxOffset);
+        if (std::min({a, b, c}) <= line_end) {
+          continue;  // drawn before the line, or the line itself
+        }
+        const ImDrawVert& va = list->VtxBuffer[a];
+        const ImDrawVert& vb = list->VtxBuffer[b];
+        const ImDrawVert& vc = list->VtxBuffer[c];
+        if (filled(va) && filled(vb) && filled(vc) && covers(va, vb, vc)) {
+          return true;
+        }
+      }
+    }
+  }
+  return false;
+}
+
+TEST_F(PlanListTest, RowsPlaceIsItsLabelAndOnlyTheLabelSensesADrag) {
+  playlists_ = {make_playlist("Rock", {"a.mp3", "b.mp3", "c.mp3"})};
+  open_section("Rock");
+  const std::vector<ImRect> places = rows("Rock");
+  const ImRect header = *rect("Rock", PlanListItem::SectionHeader);
+  ASSERT_EQ(places.size(), 3u);
+  EXPECT_FLOAT_EQ(places[0].GetWidth(), ImGui::CalcTextSize("  1. a.mp3").x);
+  EXPECT_FLOAT_EQ(places[0].GetHeight(), ImGui::GetTextLineHeight());
+  // Beside the label, within the body's width: a press and a move start no drag.
+  const ImVec2 beside(places[0].Max.x + 40.0f, places[0].GetCenter().y);
+  ASSERT_LT(beside.x, header.Max.x);
+  drag_to(beside, ImVec2(beside.x, places[2].Max.y - 1.0f));
+  EXPECT_FALSE(payload_at_end_);
+  EXPECT_TRUE(line_heights().empty());
+  release();
+  EXPECT_EQ(playlists_[0].order, SortOrder::NameAToZ);
+}
+
+TEST_F(PlanListTest, DraggedRowIsItsLabelCentredOnThePointer) {
+  playlists_ = {make_playlist("Rock", {"a.mp3", "b.mp3", "c.mp3"})};
+  open_section("Rock");
+  const std::vector<ImRect> places = rows("Rock");
+  ASSERT_EQ(places.size(), 3u);
+  // Where the first row's glyphs sit in its place while it rests in the list.
+  const ImU32 text = ImGui::GetColorU32(ImGuiCol_Text);
+  std::optional<ImRect> resting;
+  ImRect around(places[0]);
+  around.Expand(2.0f);  // a glyph may reach a little past its line; rows are 4 points apart
+  const ImDrawData* data = ImGui::GetDrawData();
+  for (int i = 0; i < data->CmdListsCount; ++i) {
+    for (const ImDrawVert& vertex : data->CmdLists[i]->VtxBuffer) {
+      if (vertex.col == text && around.Contains(vertex.pos)) {
+        if (resting) {
+          resting->Add(vertex.pos);
+        } else {
+          resting.emplace(vertex.pos, vertex.pos);
+        }
+      }
+    }
+  }
+  ASSERT_TRUE(resting.has_value());
+  // Grabbed at the left end of its name, and carried to the right of every label.
+  const ImVec2 grab(places[0].Min.x + 2.0f, places[0].GetCenter().y);
+  const ImVec2 to(places[0].Min.x + 300.0f, places[1].Max.y + 1.0f);
+  drag_to(grab, to);
+  const std::vector<ImVec2> glyphs = top_layer_glyphs();
+  ASSERT_FALSE(glyphs.empty()) << "the dragged row was not drawn on the top layer";
+  ImRect drawn(glyphs.front(), glyphs.front());
+  for (const ImVec2& corner : glyphs) {
+    drawn.Add(corner);
+  }
+  // The same glyphs, moved so that the centre of the row's place is under the pointer.
+  const ImVec2 shift(to.x - places[0].GetCenter().x, to.y - places[0].GetCenter().y);
+  EXPECT_NEAR(drawn.Min.x, resting->Min.x + shift.x, 1.0f);
+  EXPECT_NEAR(drawn.Max.x, resting->Max.x + shift.x, 1.0f);
+  EXPECT_NEAR(drawn.Min.y, resting->Min.y + shift.y, 1.0f);
+  EXPECT_NEAR(drawn.Max.y, resting->Max.y + shift.y, 1.0f);
+  EXPECT_TRUE(drawn.Contains(to));
+  release();
+}
+
+TEST_F(PlanListTest, InsertionLineIsTheSelectionStrokeWithNothingPaintedOverIt) {
+  playlists_ = {make_playlist("Rock", {"a.mp3", "b.mp3", "c.mp3"})};
+  open_section("Rock");
+  const std::vector<ImRect> places = rows("Rock");
+  const ImRect header = *rect("Rock", PlanListItem::SectionHeader);
+  const ImVec2 grab(places[0].Min.x + 2.0f, places[0].GetCenter().y);
+  // Within half a row of the pointer, where the dragged row is drawn.
+  const ImVec2 to(places[0].Min.x + 200.0f, places[1].Max.y + 1.0f);
+  drag_to(grab, to);
+  const std::vector<float> heights = line_heights();
+  ASSERT_FALSE(heights.empty()) << "no line in the selection stroke's colour";
+  for (float height : heights) {
+    EXPECT_NEAR(height, places[1].Max.y + 0.5f, 2.0f);
+  }
+  const float y = places[1].Max.y + 0.5f;
+  for (const float x :
+       {places[0].Min.x + 1.0f, to.x - 20.0f, to.x, to.x + 20.0f, header.Max.x - 20.0f}) {
+    EXPECT_FALSE(filled_after_the_line_covers(ImVec2(x, y))) << "covered at x = " << x;
+  }
+  release();
+}
+
+TEST_F(PlanListTest, LongNameWrapsAndTheDropUsesTheRowsWholeHeight) {
+  std::string long_name = "b";
+  for (int i = 0; i < 40; ++i) {
+    long_name += " word";
+  }
+  long_name += ".mp3";
+  const auto fresh = [&] {
+    playlists_ = {make_playlist("Rock", {"a.mp3", long_name, "c.mp3"})};
+    frame();
+  };
+  fresh();
+  open_section("Rock");
+  const ImRect header = *rect("Rock", PlanListItem::SectionHeader);
+  std::vector<ImRect> places = rows("Rock");
+  ASSERT_EQ(places.size(), 3u);
+  EXPECT_GE(places[1].GetHeight(), 3.0f * ImGui::GetTextLineHeight());
+  EXPECT_LE(places[1].Max.x, header.Max.x);
+  EXPECT_GT(places[2].Min.y, places[1].Max.y);
+  frame(true);
+  EXPECT_THAT(logged_, HasSubstr("word.mp3"));
+
+  struct Case {
+    const char* name;
+    std::size_t from_row;
+    float fraction;  // of the tall row's height from its top
+    std::size_t line_below_row;
+    std::vector<std::string> after;
+  };
+  const Case cases[] = {
+      {"first song into the upper half: its own place", 0, 0.4f, 0, {"a.mp3", long_name, "c.mp3"}},
+      {"first song into the lower half: after it", 0, 0.6f, 1, {long_name, "a.mp3", "c.mp3"}},
+      {"last song into the upper half: before it", 2, 0.4f, 0, {"a.mp3", "c.mp3", long_name}},
+      {"last song into the lower half: its own place", 2, 0.6f, 1, {"a.mp3", long_name, "c.mp3"}},
+  };
+  for (const Case& c : cases) {
+    fresh();
+    places = rows("Rock");
+    const ImRect& tall = places[1];
+    drag_to(places[c.from_row].GetCenter(),
+            ImVec2(tall.GetCenter().x, tall.Min.y + c.fraction * tall.GetHeight()));
+    const std::vector<float> heights = line_heights();
+    ASSERT_FALSE(heights.empty()) << c.name;
+    for (float height : heights) {
+      EXPECT_NEAR(height, places[c.line_below_row].Max.y + 0.5f, 2.0f) << c.name;
+    }
+    release();
+    EXPECT_THAT(displayed_names(playlists_[0]), ElementsAreArray(c.after)) << c.name;
+  }
 }
 
 TEST_F(PlanListTest, DropAfterADatedOrderAppliesTheMoveToThatOrder) {
