@@ -15,6 +15,7 @@
 #include "ui/folder_picker.hpp"
 #include "ui/frame.hpp"
 #include "ui/gtk_folder_picker.hpp"
+#include "ui/native_background.hpp"
 #include "ui/text_styles.hpp"
 #include "ui/window_look.hpp"
 
@@ -72,7 +73,8 @@ class ImGuiSession {
   ImGuiContext* context_;
 };
 
-void draw_frame(GLFWwindow* window, App& app) {
+// Draws a frame into the back buffer.
+void render_frame(GLFWwindow* window, App& app) {
   ImGui_ImplOpenGL3_NewFrame();
   ImGui_ImplGlfw_NewFrame();
   ImGui::NewFrame();
@@ -86,6 +88,10 @@ void draw_frame(GLFWwindow* window, App& app) {
   glClearColor(background.x, background.y, background.z, 1.0f);
   glClear(GL_COLOR_BUFFER_BIT);
   ImGui_ImplOpenGL3_RenderDrawData(ImGui::GetDrawData());
+}
+
+void draw_frame(GLFWwindow* window, App& app) {
+  render_frame(window, app);
   glfwSwapBuffers(window);
 }
 
@@ -130,6 +136,8 @@ Expected<void, std::string> run_window(const WindowOptions& options,
   glfwWindowHint(GLFW_CONTEXT_VERSION_MINOR, 0);
   glfwWindowHintString(GLFW_X11_CLASS_NAME, options.app_id.c_str());
   glfwWindowHintString(GLFW_X11_INSTANCE_NAME, options.app_id.c_str());
+  // Shown once its first frame is drawn, so the window is never seen empty.
+  glfwWindowHint(GLFW_VISIBLE, GLFW_FALSE);
   GLFWwindow* window = glfwCreateWindow(static_cast<int>(std::lround(options.width * scale)),
                                         static_cast<int>(std::lround(options.height * scale)),
                                         options.title.c_str(), nullptr, nullptr);
@@ -165,6 +173,16 @@ Expected<void, std::string> run_window(const WindowOptions& options,
   if (fonts_need_rebuild()) {
     rebuild_fonts();
   }
+  // The first frame, drawn hidden, pays for the atlas upload and the shaders. A hidden
+  // window keeps none of its pixels, so the next frame is drawn before the window is shown
+  // and handed over right after; until it arrives the window system paints the window in
+  // the frame's own background colour, never black.
+  draw_frame(window, app);
+  const ImVec4 background = ImGui::GetStyle().Colors[ImGuiCol_WindowBg];
+  set_native_background(window, background.x, background.y, background.z);
+  render_frame(window, app);
+  glfwShowWindow(window);
+  glfwSwapBuffers(window);
   while (!glfwWindowShouldClose(window)) {
     draw_until_settled(window, app);
     if (glfwWindowShouldClose(window)) {

@@ -1,0 +1,12 @@
+#pragma once
+
+struct GLFWwindow;
+
+namespace velmora {
+
+// Gives the native window a background of this colour (components 0 to 1), which the window
+// system shows wherever the window has no drawn content yet. Does nothing where the window is
+// not an X11 window of a true-colour visual.
+void set_native_background(GLFWwindow* window, float red, float green, float blue);
+
+}  // namespace velmora
