@@ -221,6 +221,9 @@ bool already_drawn(const GlyphGroup& group, unsigned int c) {
 void setup_text_styles(float scale) {
   state = FontState{};
   state.scale = scale;
+  // A texture just as tall as the glyphs need: the next power of two is up to twice the
+  // pixels to convert and upload, for nothing.
+  ImGui::GetIO().Fonts->Flags |= ImFontAtlasFlags_NoPowerOfTwoHeight;
   read_own_font(state.names, velmora_font_sans);
   read_own_font(state.monospace, velmora_font_mono);
   prepare(state.names);
@@ -255,6 +258,13 @@ void want_glyphs(std::string_view utf8, GlyphUse use) {
       state.pending = true;
     }
   }
+}
+
+void build_font_atlas() {
+  unsigned char* pixels = nullptr;
+  int width = 0;
+  int height = 0;
+  ImGui::GetIO().Fonts->GetTexDataAsRGBA32(&pixels, &width, &height);
 }
 
 bool fonts_need_rebuild() {

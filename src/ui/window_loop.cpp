@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstdint>
 #include <optional>
+#include <thread>
 
 #define GLFW_INCLUDE_NONE
 #include <GL/gl.h>
@@ -131,6 +132,15 @@ Expected<void, std::string> run_window(const WindowOptions& options,
   GlfwSession glfw;
 
   const float scale = monitor_content_scale();
+  ImGuiSession imgui;
+  ImGuiIO& io = ImGui::GetIO();
+  io.IniFilename = nullptr;  // nothing is kept between runs
+  io.LogFilename = nullptr;
+  setup_window_look(scale);
+  // Setting up the window and its renderer is the longest part of the start; the atlas of
+  // the built-in fonts is drawn meanwhile. Nothing else touches the toolkit until the join.
+  std::jthread atlas(build_font_atlas);
+
   glfwDefaultWindowHints();
   glfwWindowHint(GLFW_CONTEXT_VERSION_MAJOR, 3);
   glfwWindowHint(GLFW_CONTEXT_VERSION_MINOR, 0);
@@ -141,6 +151,7 @@ Expected<void, std::string> run_window(const WindowOptions& options,
   GLFWwindow* window = glfwCreateWindow(static_cast<int>(std::lround(options.width * scale)),
                                         static_cast<int>(std::lround(options.height * scale)),
                                         options.title.c_str(), nullptr, nullptr);
+  atlas.join();
   if (window == nullptr) {
     return "cannot open the window: " + glfw_error_text();
   }
@@ -150,11 +161,6 @@ Expected<void, std::string> run_window(const WindowOptions& options,
   glfwMakeContextCurrent(window);
   glfwSwapInterval(1);
 
-  ImGuiSession imgui;
-  ImGuiIO& io = ImGui::GetIO();
-  io.IniFilename = nullptr;  // nothing is kept between runs
-  io.LogFilename = nullptr;
-  setup_window_look(scale);
   imgui.platform_ready = ImGui_ImplGlfw_InitForOpenGL(window, true);
   if (!imgui.platform_ready) {
     return std::string("cannot connect the toolkit to the window");
