@@ -7,7 +7,7 @@ packages=(
   build-essential g++ cmake ninja-build pkg-config clang-format
   clang libclang-rt-14-dev
   libfmt-dev libgtest-dev libgmock-dev libbenchmark-dev
-  libimgui-dev libglfw3-dev libgtk-3-dev libpng-dev zlib1g-dev libgl-dev libx11-dev libxdamage-dev
+  libimgui-dev libglfw3-dev libgtk-3-dev libpng-dev zlib1g-dev libgl-dev libx11-dev
   libfontconfig-dev libharfbuzz-dev fontconfig fonts-dejavu-core fonts-noto-cjk
   libfiu-dev fiu-utils strace util-linux
   xvfb xdotool x11-utils imagemagick xauth
