@@ -14,6 +14,7 @@
 
 #include "ui/draw_fingerprint.hpp"
 #include "ui/folder_picker.hpp"
+#include "ui/font_fallback.hpp"
 #include "ui/frame.hpp"
 #include "ui/gtk_folder_picker.hpp"
 #include "ui/native_background.hpp"
@@ -137,9 +138,13 @@ Expected<void, std::string> run_window(const WindowOptions& options,
   io.IniFilename = nullptr;  // nothing is kept between runs
   io.LogFilename = nullptr;
   setup_window_look(scale);
-  // Setting up the window and its renderer is the longest part of the start; the atlas of
-  // the built-in fonts is drawn meanwhile. Nothing else touches the toolkit until the join.
-  std::jthread atlas(build_font_atlas);
+  // Setting up the window and its renderer is the longest part of the start; meanwhile the
+  // atlas of the built-in fonts is drawn and fontconfig, which names on the headphones may
+  // need, is loaded. Nothing else touches the toolkit or fontconfig until the join.
+  std::jthread atlas([] {
+    build_font_atlas();
+    load_font_catalogue();
+  });
 
   glfwDefaultWindowHints();
   glfwWindowHint(GLFW_CONTEXT_VERSION_MAJOR, 3);
