@@ -53,4 +53,14 @@ void set_native_background(GLFWwindow* window, float red, float green, float blu
   XSetWindowBackground(display, handle, pixel);
 }
 
+bool map_native_window(GLFWwindow* window) {
+  Display* display = glfwGetX11Display();
+  const Window handle = glfwGetX11Window(window);
+  if (display == nullptr || handle == None) {
+    return false;
+  }
+  XMapWindow(display, handle);
+  return true;
+}
+
 }  // namespace velmora

@@ -186,13 +186,16 @@ Expected<void, std::string> run_window(const WindowOptions& options,
   }
   // The first frame, drawn hidden, pays for the atlas upload and the shaders. A hidden
   // window keeps none of its pixels, so the next frame is drawn before the window is shown
-  // and handed over right after; until it arrives the window system paints the window in
-  // the frame's own background colour, never black.
+  // and handed over right behind the request to show it; should the window system show the
+  // window before the frame arrives, it paints it in the frame's own background colour,
+  // never black.
   draw_frame(window, app);
   const ImVec4 background = ImGui::GetStyle().Colors[ImGuiCol_WindowBg];
   set_native_background(window, background.x, background.y, background.z);
   render_frame(window, app);
-  glfwShowWindow(window);
+  if (!map_native_window(window)) {
+    glfwShowWindow(window);
+  }
   glfwSwapBuffers(window);
   while (!glfwWindowShouldClose(window)) {
     draw_until_settled(window, app);
