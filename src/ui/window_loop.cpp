@@ -17,7 +17,7 @@
 #include "ui/font_fallback.hpp"
 #include "ui/frame.hpp"
 #include "ui/gtk_folder_picker.hpp"
-#include "ui/native_background.hpp"
+#include "ui/native_window.hpp"
 #include "ui/text_styles.hpp"
 #include "ui/window_look.hpp"
 

@@ -1,4 +1,4 @@
-#include "ui/native_background.hpp"
+#include "ui/native_window.hpp"
 
 // Kept apart from the rest of the window code: the X11 headers define macros (Status, None,
 // Bool) that clash with the program's own names.
