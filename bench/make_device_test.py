@@ -1,5 +1,6 @@
 """Checks of scripts/make_device.py: the devices it writes must open as consistent headphones."""
 
+import hashlib
 import json
 import os
 import re
@@ -39,7 +40,8 @@ class MakeDeviceTest(unittest.TestCase):
         return root
 
     def test_index_matches_the_music_folder(self):
-        for songs, extra in [(0, []), (1, []), (37, []), (600, []), (600, ["--big-folder", "250"])]:
+        for songs, extra in [(0, []), (1, []), (37, []), (600, []), (600, ["--big-folder", "250"]),
+                             (600, ["--ascii"])]:
             with self.subTest(songs=songs, extra=extra):
                 root = self.device(str(songs), *extra, name=f"d{songs}{len(extra)}")
                 with open(os.path.join(root, "SYSTEM", "allsong.lst"), "rb") as f:
@@ -58,7 +60,7 @@ class MakeDeviceTest(unittest.TestCase):
                 ids = [ref["index"] for ref in index["musicList"]]
                 self.assertEqual(len(set(ids)), songs)
                 self.assertTrue(all(re.fullmatch(r"0x[0-9A-F]{4,}", i) for i in ids))
-                if extra:
+                if "--big-folder" in extra:
                     big = os.listdir(os.path.join(music, "Mixes", "Big Mix"))
                     self.assertEqual(len(big), 250)
 
@@ -98,6 +100,39 @@ class MakeDeviceTest(unittest.TestCase):
         other = snapshot(self.device("400", "--seed", "6", name="c"))
         self.assertEqual(first, again)
         self.assertNotEqual(first.keys(), other.keys())
+
+    def test_a_seed_keeps_giving_the_same_device(self):
+        # Benchmark caches and earlier figures rely on a seed's device never changing.
+        for args, expected in [
+            (["300", "--seed", "7", "--big-folder", "20"],
+             "491e3a6bcfbabf0c882ea0c5eba2068938695d8460026b0ade8d26b49deea370"),
+            (["120", "--seed", "1"],
+             "0d2a7c12c6b8a0b5507389065e5a2f57cea5248923e3f585f91893d5ef36f3a7"),
+        ]:
+            with self.subTest(args=args):
+                root = self.device(*args, name="seed-" + "-".join(args))
+                digest = hashlib.sha256()
+                for folder, _, names in sorted(os.walk(root)):
+                    for name in sorted(names):
+                        path = os.path.join(folder, name)
+                        with open(path, "rb") as f:
+                            data = f.read()
+                        digest.update(os.path.relpath(path, root).encode() + b"\0" + data +
+                                      str(os.lstat(path).st_mtime_ns).encode())
+                self.assertEqual(digest.hexdigest(), expected)
+
+    def test_ascii_names_only_when_asked(self):
+        root = self.device("2000", "--ascii")
+        for folder, dirs, names in os.walk(root):
+            for name in dirs + names:
+                self.assertTrue(name.isascii(), os.path.join(folder, name))
+        for name in ("allsong.lst", "PL.TXT"):
+            with open(os.path.join(root, "SYSTEM", name), "rb") as f:
+                self.assertTrue(f.read().isascii(), name)
+        # The same seed without the option keeps its other scripts.
+        mixed = self.device("2000", name="mixed")
+        self.assertFalse(all(n.isascii() for _, dirs, names in os.walk(mixed)
+                             for n in dirs + names))
 
     def test_old_playlists_and_backups(self):
         root = self.device("500", "--backups", "3")

@@ -12,6 +12,7 @@ run.
 
 import json
 import os
+import statistics
 import sys
 
 
@@ -194,6 +195,55 @@ def idle(table, result):
               result["idle_cpu_s"] < 0.05)
 
 
+FIRST_FRAME_CASES = [("none", "no headphones"), ("ascii", "10,000 songs, ASCII names"),
+                     ("cjk", "10,000 songs, CJK names")]
+FIRST_FRAME_GOALS = {"none": 0.35, "cjk": 0.5}  # seconds
+WINDOW_MEMORY_GOAL_MIB = 30  # the CJK device over no headphones
+
+
+def spread(values, unit, digits):
+    """Median, then the range of the runs around it."""
+    return (f"{statistics.median(values):.{digits}f} {unit} "
+            f"({min(values):.{digits}f}–{max(values):.{digits}f} over {len(values)} runs)")
+
+
+def first_frame(table, result):
+    if "error" in result:
+        for _, label in FIRST_FRAME_CASES:
+            table.missing(f"first frame, {label}", result["error"])
+        return
+    good = {}
+    for key, label in FIRST_FRAME_CASES:
+        runs = result.get("cases", {}).get(key, [])
+        errors = [run["error"] for run in runs if "error" in run]
+        if errors or not runs:
+            table.missing(f"first frame, {label}", errors[0] if errors else "no runs")
+            continue
+        good[key] = runs
+        drawn = [run["drawn_s"] for run in runs]
+        mapped = [run["mapped_s"] for run in runs]
+        goal = FIRST_FRAME_GOALS.get(key)
+        table.add(f"first frame, {label}", spread(drawn, "s", 3),
+                  f"window mapped at {statistics.median(mapped):.3f} s", "",
+                  f"≤ {goal} s" if goal else "(reference)",
+                  statistics.median(drawn) <= goal if goal else True)
+    if "none" not in good:
+        return
+    base = [run["hwm_kib"] / 1024 for run in good["none"]]
+    table.add("window peak memory, no headphones", spread(base, "MiB", 1), "", "",
+              "(reference)", True)
+    for key, label in FIRST_FRAME_CASES[1:]:
+        if key not in good:
+            continue
+        peak = [run["hwm_kib"] / 1024 for run in good[key]]
+        extra = statistics.median(peak) - statistics.median(base)
+        is_goal = key == "cjk"
+        table.add(f"window peak memory, {label}", spread(peak, "MiB", 1),
+                  f"{statistics.median(base):.1f} MiB (no headphones)", f"+{extra:.1f} MiB",
+                  f"≤ +{WINDOW_MEMORY_GOAL_MIB} MiB" if is_goal else "(reference)",
+                  extra <= WINDOW_MEMORY_GOAL_MIB if is_goal else True)
+
+
 def main(argv):
     if len(argv) != 1:
         print(__doc__, file=sys.stderr)
@@ -208,6 +258,7 @@ def main(argv):
     memory(table, load(folder, "memory.json"))
     writing(table, load(folder, "create.json"))
     idle(table, load(folder, "idle.json"))
+    first_frame(table, load(folder, "first_frame.json"))
     machine = load(folder, "machine.json")
     text = (f"Machine: {machine.get('cpu', '?')}, {machine.get('nproc', '?')} cores\n\n"
             + table.markdown() + "\n")

@@ -3,7 +3,8 @@
 #   scripts/bench.sh [build dir, default build-bench]
 # Generated devices are kept in $VELMORA_BENCH_CACHE (default <temp>/velmora-bench) and
 # reused; results go to <build dir>/bench-results. REPETITIONS (default 5) sets how often each
-# Google Benchmark figure is repeated; its median is reported.
+# Google Benchmark figure is repeated; its median is reported. FIRST_FRAME_RUNS (default 7)
+# sets how often the real window is started for its first frame and memory.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/setup.sh
@@ -17,16 +18,19 @@ mkdir -p "$VELMORA_BENCH_CACHE"
 echo "== build"
 bash scripts/build.sh "$build" -DVELMORA_BENCHMARKS=ON
 cmake --build "$build" --target opening_bench json_bench song_order_bench frame_bench \
-  open_memory create_once velmora
+  open_memory create_once first_frame velmora
 rm -rf "$results"
 mkdir -p "$results"
 
-# device <songs> [big folder]: the cached device's path, generated on first use the same way
-# the benchmark programs do it.
+# device <songs> [big folder | ascii]: the cached device's path, generated on first use the
+# same way the benchmark programs do it.
 device() {
   local name=songs-$1
   local extra=()
-  if [ $# -gt 1 ]; then
+  if [ "${2:-}" = ascii ]; then
+    name+=-ascii
+    extra=(--ascii)
+  elif [ $# -gt 1 ]; then
     name+=-big-$2
     extra=(--big-folder "$2")
   fi
@@ -44,6 +48,7 @@ device() {
 echo "== devices"
 for songs in 1000 10000 50000; do device $songs >/dev/null; done
 device 50000 5000 >/dev/null
+device 10000 ascii >/dev/null
 
 python3 - "$results/machine.json" <<'EOF'
 import json, os, sys
@@ -103,6 +108,12 @@ rm -rf "$work"
 echo "== idle window"
 python3 bench/idle_cpu.py "$build/src/main/velmora" "$(device 10000)" 10 >"$results/idle.json" ||
   if ! grep -q error "$results/idle.json"; then fail idle.json "idle measurement failed"; fi
+
+echo "== first frame and memory of the window"
+python3 bench/first_frame.py "$build/bench/first_frame" "$build/src/main/velmora" \
+  "${FIRST_FRAME_RUNS:-7}" ascii="$(device 10000 ascii)" cjk="$(device 10000)" \
+  >"$results/first_frame.json" ||
+  if ! grep -q error "$results/first_frame.json"; then fail first_frame.json "first frame measurement failed"; fi
 
 echo "== figures"
 python3 bench/summarize.py "$results"

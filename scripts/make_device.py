@@ -2,13 +2,13 @@
 """Writes a realistic Suunto Aqua headphones folder for demos, tests and benchmarks.
 
     python3 scripts/make_device.py FOLDER SONGS [--seed N] [--backups N] [--no-pl-txt]
-                                                [--big-folder N]
+                                                [--big-folder N] [--ascii]
 
 FOLDER gets MUSIC/ (SONGS small song files in nested folders: artists, albums, discs, folder
 names that recur in several places, digits, mixed case, Cyrillic, Greek, CJK and accented
-Latin), SYSTEM/allsong.lst listing exactly SONGS songs, by default an old SYSTEM/PL.TXT with
-its playlist files, and a few backups under PLAYLIST_BACKUPS/. The same seed always gives the
-same names, bytes and last-write times.
+Latin; with --ascii only the plain ASCII names of these), SYSTEM/allsong.lst listing exactly
+SONGS songs, by default an old SYSTEM/PL.TXT with its playlist files, and a few backups under
+PLAYLIST_BACKUPS/. The same seed always gives the same names, bytes and last-write times.
 """
 
 import argparse
@@ -52,6 +52,20 @@ SHARED_FOLDERS = ["CD1", "CD2", "Disc 2", "Live", "Singles", "Bonus", "Demos", "
 EXTENSIONS = [".mp3"] * 8 + [".m4a", ".MP3", ".aac", ".wav"]
 
 
+class Words:
+    """The word lists names are drawn from: all of them, or only their ASCII entries."""
+
+    def __init__(self, ascii_only=False):
+        def keep(words):
+            return [w for w in words if w.isascii()] if ascii_only else words
+        self.artists = keep(ARTISTS)
+        self.album = keep(ALBUM_WORDS)
+        self.track = keep(TRACK_WORDS)
+
+
+ALL_WORDS = Words()
+
+
 class Device:
     def __init__(self):
         self.songs = []  # (relative folder parts, file name)
@@ -66,9 +80,9 @@ def title(rng, words, count):
     return " ".join(rng.choice(words) for _ in range(count))
 
 
-def track_name(rng, number, style):
+def track_name(rng, number, style, words_from=ALL_WORDS):
     ext = rng.choice(EXTENSIONS)
-    words = title(rng, TRACK_WORDS, rng.randint(1, 3))
+    words = title(rng, words_from.track, rng.randint(1, 3))
     if style == 0:
         return f"{number:02d} - {words}{ext}"
     if style == 1:
@@ -102,7 +116,7 @@ def album_sizes(rng, total):
     return sizes
 
 
-def plan_tree(rng, songs, big_folder):
+def plan_tree(rng, songs, big_folder, words=ALL_WORDS):
     """Decides every song's folder and name, in the order that allsong.lst lists them."""
     device = Device()
     names_in = {}
@@ -110,7 +124,7 @@ def plan_tree(rng, songs, big_folder):
     def place(parts, count, style):
         taken = names_in.setdefault(tuple(p.casefold() for p in parts), set())
         for number in range(1, count + 1):
-            device.add_song(parts, unique(track_name(rng, number, style), taken))
+            device.add_song(parts, unique(track_name(rng, number, style, words), taken))
 
     remaining = songs
     if big_folder:
@@ -128,12 +142,12 @@ def plan_tree(rng, songs, big_folder):
         remaining -= 2
 
     for size in album_sizes(rng, remaining):
-        artist = rng.choice(ARTISTS)
+        artist = rng.choice(words.artists)
         if rng.random() < 0.15:
             parts = [artist, rng.choice(SHARED_FOLDERS)]
         else:
             year = rng.randint(1968, 2024)
-            album = title(rng, ALBUM_WORDS, rng.randint(1, 3))
+            album = title(rng, words.album, rng.randint(1, 3))
             parts = [artist, f"{year} - {album}"]
             if rng.random() < 0.2:
                 # A multi-disc album: the songs sit one level deeper, in a shared name.
@@ -230,14 +244,15 @@ def rfc3339_name(seconds):
     return time.strftime("%Y-%m-%dT%H-%M-%SZ", time.gmtime(seconds))
 
 
-def make_device(root, songs, seed=1, with_pl_txt=True, backups=2, big_folder=0):
+def make_device(root, songs, seed=1, with_pl_txt=True, backups=2, big_folder=0,
+                ascii_only=False):
     """Writes the device into root (created if missing). Refuses to mix with an old one."""
     for part in ("MUSIC", "SYSTEM", "PLAYLIST_BACKUPS"):
         if os.path.lexists(os.path.join(root, part)):
             raise FileExistsError(f"{os.path.join(root, part)} already exists")
     os.makedirs(root, exist_ok=True)
     rng = random.Random(seed)
-    device = plan_tree(rng, songs, big_folder)
+    device = plan_tree(rng, songs, big_folder, Words(ascii_only) if ascii_only else ALL_WORDS)
     write_tree(root, device, rng)
     write_system(root, device, rng, with_pl_txt, backups)
     return device
@@ -252,12 +267,14 @@ def main(argv):
     parser.add_argument("--no-pl-txt", action="store_true", help="no old PL.TXT")
     parser.add_argument("--big-folder", type=int, default=0, metavar="N",
                         help="put N of the songs in one folder, Mixes/Big Mix")
+    parser.add_argument("--ascii", action="store_true",
+                        help="ASCII names only (no characters beyond the built-in fonts)")
     args = parser.parse_args(argv)
     if args.songs < 0 or args.backups < 0 or args.big_folder < 0:
         parser.error("counts must not be negative")
     try:
         device = make_device(args.folder, args.songs, args.seed, not args.no_pl_txt,
-                             args.backups, args.big_folder)
+                             args.backups, args.big_folder, args.ascii)
     except OSError as error:
         print(f"make_device: {error}", file=sys.stderr)
         return 1

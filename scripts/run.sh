@@ -3,5 +3,5 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/setup.sh
-bash scripts/build.sh build
+VELMORA_BUILD_TARGET=velmora bash scripts/build.sh build
 exec build/src/main/velmora

@@ -8,7 +8,7 @@ packages=(
   clang libclang-rt-14-dev
   libfmt-dev libgtest-dev libgmock-dev libbenchmark-dev
   libimgui-dev libglfw3-dev libgtk-3-dev libpng-dev zlib1g-dev libgl-dev libx11-dev
-  libfontconfig-dev fontconfig fonts-dejavu-core fonts-noto-cjk
+  libfontconfig-dev libharfbuzz-dev fontconfig fonts-dejavu-core fonts-noto-cjk
   libfiu-dev fiu-utils strace util-linux
   xvfb xdotool x11-utils imagemagick xauth
   rapidjson-dev python3 time

@@ -1,48 +1,95 @@
 #include "ui/gtk_folder_picker.hpp"
 
+#include <dlfcn.h>
 #include <gtk/gtk.h>
 
 namespace velmora {
 namespace {
 
-bool gtk_ready() {
-  // GTK can be set up once per process; a failed attempt (no display) stays failed.
-  static const bool ready = [] {
-    g_set_prgname("velmora");
-    gtk_disable_setlocale();
-    return gtk_init_check(nullptr, nullptr) == TRUE;
+// GTK and the some forty libraries it pulls in are loaded the first time the picker opens,
+// not at every start of the program: most starts never browse.
+struct Gtk {
+  decltype(&g_set_prgname) set_prgname = nullptr;
+  decltype(&gtk_disable_setlocale) disable_setlocale = nullptr;
+  decltype(&gtk_init_check) init_check = nullptr;
+  decltype(&gtk_events_pending) events_pending = nullptr;
+  decltype(&gtk_main_iteration_do) main_iteration_do = nullptr;
+  decltype(&gtk_file_chooser_native_new) file_chooser_native_new = nullptr;
+  decltype(&gtk_native_dialog_run) native_dialog_run = nullptr;
+  decltype(&gtk_native_dialog_destroy) native_dialog_destroy = nullptr;
+  decltype(&gtk_file_chooser_get_file) file_chooser_get_file = nullptr;
+  decltype(&g_file_get_path) file_get_path = nullptr;
+  decltype(&g_free) free = nullptr;
+  decltype(&g_object_unref) object_unref = nullptr;
+};
+
+template <typename F>
+bool find(void* library, const char* name, F& function) {
+  function = reinterpret_cast<F>(dlsym(library, name));
+  return function != nullptr;
+}
+
+// GTK can be set up once per process; a failed attempt (no library, no display) stays failed.
+const Gtk* gtk() {
+  static const Gtk* const ready = []() -> const Gtk* {
+    void* library = dlopen("libgtk-3.so.0", RTLD_NOW | RTLD_LOCAL);
+    if (library == nullptr) {
+      return nullptr;
+    }
+    static Gtk g;
+    const bool found = find(library, "g_set_prgname", g.set_prgname) &&
+                       find(library, "gtk_disable_setlocale", g.disable_setlocale) &&
+                       find(library, "gtk_init_check", g.init_check) &&
+                       find(library, "gtk_events_pending", g.events_pending) &&
+                       find(library, "gtk_main_iteration_do", g.main_iteration_do) &&
+                       find(library, "gtk_file_chooser_native_new", g.file_chooser_native_new) &&
+                       find(library, "gtk_native_dialog_run", g.native_dialog_run) &&
+                       find(library, "gtk_native_dialog_destroy", g.native_dialog_destroy) &&
+                       find(library, "gtk_file_chooser_get_file", g.file_chooser_get_file) &&
+                       find(library, "g_file_get_path", g.file_get_path) &&
+                       find(library, "g_free", g.free) &&
+                       find(library, "g_object_unref", g.object_unref);
+    if (!found) {
+      return nullptr;
+    }
+    g.set_prgname("velmora");
+    g.disable_setlocale();
+    return g.init_check(nullptr, nullptr) == TRUE ? &g : nullptr;
   }();
   return ready;
 }
 
-void finish_pending_gtk_events() {
+void finish_pending_gtk_events(const Gtk& g) {
   // Without this the closed dialog stays on screen until GTK runs again.
-  while (gtk_events_pending()) {
-    gtk_main_iteration_do(FALSE);
+  while (g.events_pending()) {
+    g.main_iteration_do(FALSE);
   }
 }
 
 }  // namespace
 
 std::optional<std::filesystem::path> gtk_pick_folder() {
-  if (!gtk_ready()) {
+  const Gtk* g = gtk();
+  if (g == nullptr) {
     return std::nullopt;
   }
-  GtkFileChooserNative* dialog = gtk_file_chooser_native_new(
+  GtkFileChooserNative* dialog = g->file_chooser_native_new(
       nullptr, nullptr, GTK_FILE_CHOOSER_ACTION_SELECT_FOLDER, nullptr, nullptr);
+  // The plain casts stand for GTK's checked ones, which would need its type functions too.
+  auto* native = reinterpret_cast<GtkNativeDialog*>(dialog);
   std::optional<std::filesystem::path> picked;
-  if (gtk_native_dialog_run(GTK_NATIVE_DIALOG(dialog)) == GTK_RESPONSE_ACCEPT) {
-    if (GFile* file = gtk_file_chooser_get_file(GTK_FILE_CHOOSER(dialog))) {
-      if (char* path = g_file_get_path(file)) {
+  if (g->native_dialog_run(native) == GTK_RESPONSE_ACCEPT) {
+    if (GFile* file = g->file_chooser_get_file(reinterpret_cast<GtkFileChooser*>(dialog))) {
+      if (char* path = g->file_get_path(file)) {
         picked = std::filesystem::path(path);
-        g_free(path);
+        g->free(path);
       }
-      g_object_unref(file);
+      g->object_unref(file);
     }
   }
-  gtk_native_dialog_destroy(GTK_NATIVE_DIALOG(dialog));
-  g_object_unref(dialog);
-  finish_pending_gtk_events();
+  g->native_dialog_destroy(native);
+  g->object_unref(dialog);
+  finish_pending_gtk_events(*g);
   return picked;
 }
 

@@ -1,6 +1,5 @@
 #include "ui/text_styles.hpp"
 
-#include <map>
 #include <set>
 #include <string>
 #include <vector>
@@ -8,8 +7,8 @@
 #include <imgui_internal.h>
 #include <stb_truetype.h>
 
-#include "playlists/file_helpers.hpp"
 #include "ui/font_fallback.hpp"
+#include "ui/font_subset.hpp"
 
 extern "C" const unsigned char velmora_font_sans[];
 extern "C" const unsigned char velmora_font_sans_end[];
@@ -54,7 +53,9 @@ struct EmbeddedFont {
 };
 
 // Characters beyond a font's built-in ranges that texts asked for, and the system fonts that
-// draw the ones DejaVu lacks. The atlas keeps pointers to the ranges until it is rebuilt.
+// draw the ones DejaVu lacks, each cut down to those characters: the toolkit copies a font's
+// bytes for every style it is merged into, and a CJK font is some 20 MB. The atlas keeps
+// pointers to the ranges until it is rebuilt.
 struct GlyphGroup {
   GlyphGroup(const ImWchar* base_ranges, const char* own, const char* generic)
       : base(base_ranges), family(own), generic_family(generic) {}
@@ -67,6 +68,7 @@ struct GlyphGroup {
   std::vector<ImWchar> ranges;
   std::vector<FallbackFont> fallbacks;
   std::vector<std::vector<ImWchar>> fallback_ranges;
+  std::vector<std::string> fallback_subsets;  // one font of its own for each fallback
 };
 
 struct FontState {
@@ -75,7 +77,6 @@ struct FontState {
   GlyphGroup names{kNameRanges, "DejaVu Sans", "sans-serif"};  // body and strong text
   GlyphGroup monospace{kMonospaceRanges, "DejaVu Sans Mono", "monospace"};
   bool pending = false;
-  std::map<std::filesystem::path, std::string> font_files;  // kept so rebuilds need no reads
 };
 
 FontState state;
@@ -133,22 +134,20 @@ float line_height_per_em(const unsigned char* data, int face_index) {
 void merge_fallbacks(const GlyphGroup& group, const EmbeddedFont& own, float size) {
   const float em = size * state.scale / line_height_per_em(own.begin, 0);
   for (std::size_t i = 0; i < group.fallbacks.size(); ++i) {
-    const auto found = state.font_files.find(group.fallbacks[i].file);
-    if (found == state.font_files.end()) {
-      continue;
+    const std::string& bytes = group.fallback_subsets[i];
+    if (bytes.empty()) {
+      continue;  // the font could not be cut down
     }
     ImFontConfig config;
     config.FontDataOwnedByAtlas = false;
     config.MergeMode = true;
-    config.FontNo = group.fallbacks[i].face_index;
-    std::string& bytes = found->second;
     const float ratio =
         line_height_per_em(reinterpret_cast<const unsigned char*>(bytes.data()), config.FontNo);
     if (ratio <= 0.0f) {
       continue;  // not a font the atlas builder can read
     }
-    ImGui::GetIO().Fonts->AddFontFromMemoryTTF(bytes.data(), static_cast<int>(bytes.size()),
-                                               em * ratio, &config,
+    ImGui::GetIO().Fonts->AddFontFromMemoryTTF(const_cast<char*>(bytes.data()),
+                                               static_cast<int>(bytes.size()), em * ratio, &config,
                                                group.fallback_ranges[i].data());
   }
 }
@@ -175,18 +174,34 @@ void add_fonts(bool with_fallbacks) {
   io.FontDefault = styles.body;
 }
 
+bool same_font(const FallbackFont& a, const FallbackFont& b) {
+  return a.file == b.file && a.face_index == b.face_index && a.characters == b.characters;
+}
+
 void prepare(GlyphGroup& group) {
   const std::vector<ImWchar> asked(group.asked.begin(), group.asked.end());
   group.ranges = ranges_with(group.base, asked);
+  std::vector<FallbackFont> previous = std::move(group.fallbacks);
+  std::vector<std::string> previous_subsets = std::move(group.fallback_subsets);
   group.fallbacks = find_fallback_fonts(asked, group.family, group.generic_family);
   group.fallback_ranges.clear();
+  group.fallback_subsets.clear();
   for (const FallbackFont& font : group.fallbacks) {
     group.fallback_ranges.push_back(ranges_with(kNoRanges, font.characters));
-    if (!state.font_files.contains(font.file)) {
-      if (auto bytes = read_file(font.file)) {
-        state.font_files.emplace(font.file, std::move(bytes.value()));
+    // A font chosen for the same characters as before needs no new cut.
+    std::string subset;
+    for (std::size_t i = 0; i < previous.size(); ++i) {
+      if (same_font(previous[i], font)) {
+        subset = std::move(previous_subsets[i]);
+        break;
       }
     }
+    if (subset.empty()) {
+      if (auto cut = subset_font(font.file, font.face_index, font.characters)) {
+        subset = std::move(cut.value());
+      }
+    }
+    group.fallback_subsets.push_back(std::move(subset));
   }
 }
 
@@ -206,6 +221,9 @@ bool already_drawn(const GlyphGroup& group, unsigned int c) {
 void setup_text_styles(float scale) {
   state = FontState{};
   state.scale = scale;
+  // A texture just as tall as the glyphs need: the next power of two is up to twice the
+  // pixels to convert and upload, for nothing.
+  ImGui::GetIO().Fonts->Flags |= ImFontAtlasFlags_NoPowerOfTwoHeight;
   read_own_font(state.names, velmora_font_sans);
   read_own_font(state.monospace, velmora_font_mono);
   prepare(state.names);
@@ -240,6 +258,13 @@ void want_glyphs(std::string_view utf8, GlyphUse use) {
       state.pending = true;
     }
   }
+}
+
+void build_font_atlas() {
+  unsigned char* pixels = nullptr;
+  int width = 0;
+  int height = 0;
+  ImGui::GetIO().Fonts->GetTexDataAsRGBA32(&pixels, &width, &height);
 }
 
 bool fonts_need_rebuild() {

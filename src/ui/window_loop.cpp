@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstdint>
 #include <optional>
+#include <thread>
 
 #define GLFW_INCLUDE_NONE
 #include <GL/gl.h>
@@ -13,8 +14,10 @@
 
 #include "ui/draw_fingerprint.hpp"
 #include "ui/folder_picker.hpp"
+#include "ui/font_fallback.hpp"
 #include "ui/frame.hpp"
 #include "ui/gtk_folder_picker.hpp"
+#include "ui/native_window.hpp"
 #include "ui/text_styles.hpp"
 #include "ui/window_look.hpp"
 
@@ -72,7 +75,8 @@ class ImGuiSession {
   ImGuiContext* context_;
 };
 
-void draw_frame(GLFWwindow* window, App& app) {
+// Draws a frame into the back buffer.
+void render_frame(GLFWwindow* window, App& app) {
   ImGui_ImplOpenGL3_NewFrame();
   ImGui_ImplGlfw_NewFrame();
   ImGui::NewFrame();
@@ -86,6 +90,10 @@ void draw_frame(GLFWwindow* window, App& app) {
   glClearColor(background.x, background.y, background.z, 1.0f);
   glClear(GL_COLOR_BUFFER_BIT);
   ImGui_ImplOpenGL3_RenderDrawData(ImGui::GetDrawData());
+}
+
+void draw_frame(GLFWwindow* window, App& app) {
+  render_frame(window, app);
   glfwSwapBuffers(window);
 }
 
@@ -125,14 +133,30 @@ Expected<void, std::string> run_window(const WindowOptions& options,
   GlfwSession glfw;
 
   const float scale = monitor_content_scale();
+  ImGuiSession imgui;
+  ImGuiIO& io = ImGui::GetIO();
+  io.IniFilename = nullptr;  // nothing is kept between runs
+  io.LogFilename = nullptr;
+  setup_window_look(scale);
+  // Setting up the window and its renderer is the longest part of the start; meanwhile the
+  // atlas of the built-in fonts is drawn and fontconfig, which names on the headphones may
+  // need, is loaded. Nothing else touches the toolkit or fontconfig until the join.
+  std::jthread atlas([] {
+    build_font_atlas();
+    load_font_catalogue();
+  });
+
   glfwDefaultWindowHints();
   glfwWindowHint(GLFW_CONTEXT_VERSION_MAJOR, 3);
   glfwWindowHint(GLFW_CONTEXT_VERSION_MINOR, 0);
   glfwWindowHintString(GLFW_X11_CLASS_NAME, options.app_id.c_str());
   glfwWindowHintString(GLFW_X11_INSTANCE_NAME, options.app_id.c_str());
+  // Shown once its first frame is drawn, so the window is never seen empty.
+  glfwWindowHint(GLFW_VISIBLE, GLFW_FALSE);
   GLFWwindow* window = glfwCreateWindow(static_cast<int>(std::lround(options.width * scale)),
                                         static_cast<int>(std::lround(options.height * scale)),
                                         options.title.c_str(), nullptr, nullptr);
+  atlas.join();
   if (window == nullptr) {
     return "cannot open the window: " + glfw_error_text();
   }
@@ -142,11 +166,6 @@ Expected<void, std::string> run_window(const WindowOptions& options,
   glfwMakeContextCurrent(window);
   glfwSwapInterval(1);
 
-  ImGuiSession imgui;
-  ImGuiIO& io = ImGui::GetIO();
-  io.IniFilename = nullptr;  // nothing is kept between runs
-  io.LogFilename = nullptr;
-  setup_window_look(scale);
   imgui.platform_ready = ImGui_ImplGlfw_InitForOpenGL(window, true);
   if (!imgui.platform_ready) {
     return std::string("cannot connect the toolkit to the window");
@@ -165,6 +184,19 @@ Expected<void, std::string> run_window(const WindowOptions& options,
   if (fonts_need_rebuild()) {
     rebuild_fonts();
   }
+  // The first frame, drawn hidden, pays for the atlas upload and the shaders. A hidden
+  // window keeps none of its pixels, so the next frame is drawn before the window is shown
+  // and handed over right behind the request to show it; should the window system show the
+  // window before the frame arrives, it paints it in the frame's own background colour,
+  // never black.
+  draw_frame(window, app);
+  const ImVec4 background = ImGui::GetStyle().Colors[ImGuiCol_WindowBg];
+  set_native_background(window, background.x, background.y, background.z);
+  render_frame(window, app);
+  if (!map_native_window(window)) {
+    glfwShowWindow(window);
+  }
+  glfwSwapBuffers(window);
   while (!glfwWindowShouldClose(window)) {
     draw_until_settled(window, app);
     if (glfwWindowShouldClose(window)) {

@@ -25,6 +25,8 @@ icon=$(xprop -id "$window" -len 16 -f _NET_WM_ICON 32c _NET_WM_ICON)
 [[ $icon == *"= 256, 256"* ]] || fail "no 256 x 256 icon: $icon"
 
 screenshot_settled "$window" "$ARTIFACTS/window.png"
+# GTK is loaded only when the folder picker first opens.
+! grep -q 'libgtk-3' "/proc/$program_pid/maps" || fail "GTK was loaded without the picker"
 
 xdotool mousemove --window "$window" "$x" "$y"
 sleep 0.2

@@ -93,6 +93,16 @@ TEST(TextStyles, RebuildAddsMissingCharactersFromASystemFontAtDejaVusSize) {
     // An ideograph is about one em wide; DejaVu's em is its size over 1.164.
     EXPECT_NEAR(glyph->AdvanceX, kBodyTextSize / 1.164f, 1.5f);
   }
+  // The toolkit keeps a copy of every font it merges, once per style: a cut-down one, never
+  // the whole system font of some 20 MB.
+  int merged = 0;
+  for (const ImFontConfig& config : ImGui::GetIO().Fonts->ConfigData) {
+    if (config.MergeMode) {
+      ++merged;
+      EXPECT_LT(config.FontDataSize, 64 * 1024) << config.Name;
+    }
+  }
+  EXPECT_EQ(merged, 2);  // body and strong text
   // Asked for once, the character does not ask again.
   want_glyphs("夜");
   EXPECT_FALSE(fonts_need_rebuild());
