@@ -1,9 +1,11 @@
 #include "playlists/create_playlists.hpp"
 
 #include <errno.h>
+#include <sys/vfs.h>
 #include <unistd.h>
 
 #include <optional>
+#include <string_view>
 #include <utility>
 
 #include <fmt/format.h>
@@ -35,33 +37,73 @@ PlaylistFile playlist_file_for(const PlaylistPlan& playlist) {
   return file;
 }
 
-// The longest file name the file system that holds SYSTEM takes, in bytes; none known when
-// it does not say.
-std::optional<std::size_t> name_limit(const OpenFolder& system) {
+// How a file system measures a name against its limit.
+struct NameLimit {
+  enum class Unit { Bytes, Utf16Units } unit = Unit::Bytes;
+  std::size_t most = 0;
+};
+
+// FAT, exFAT and NTFS keep names as UTF-16 and take at most 255 units, whatever the kernel or
+// FUSE says in bytes (vfat reports 765, exfat-fuse 255 though it takes 255 units of "é").
+// Only FUSE mounts on a block device are exFAT or NTFS in practice, but statfs cannot tell
+// them from other FUSE mounts, so those are judged by UTF-16 units too.
+constexpr long kMsdosMagic = 0x4d44;
+constexpr long kExfatMagic = 0x2011BAB0;
+constexpr long kNtfsMagic = 0x5346544e;
+constexpr long kNtfs3Magic = 0x7366746e;
+constexpr long kFuseMagic = 0x65735546;
+constexpr std::size_t kUtf16NameMost = 255;
+
+// The limit of the file system that holds SYSTEM; none known when it does not say.
+std::optional<NameLimit> name_limit(const OpenFolder& system) {
+  struct statfs info;
+  if (fstatfs(system.fd.get(), &info) == 0) {
+    const long type = static_cast<long>(info.f_type);
+    if (type == kMsdosMagic || type == kExfatMagic || type == kNtfsMagic || type == kNtfs3Magic ||
+        type == kFuseMagic) {
+      return NameLimit{NameLimit::Unit::Utf16Units, kUtf16NameMost};
+    }
+  }
   errno = 0;
   const long limit = fpathconf(system.fd.get(), _PC_NAME_MAX);
   if (limit <= 0) {
     return std::nullopt;
   }
-  return static_cast<std::size_t>(limit);
+  return NameLimit{NameLimit::Unit::Bytes, static_cast<std::size_t>(limit)};
+}
+
+// The name is valid UTF-8 (the folder is display text): one unit per character, two for one
+// beyond the Basic Multilingual Plane.
+std::size_t utf16_units(std::string_view utf8) {
+  std::size_t units = 0;
+  for (const char c : utf8) {
+    const auto byte = static_cast<unsigned char>(c);
+    if ((byte & 0xC0) != 0x80) {
+      units += byte >= 0xF0 ? 2 : 1;
+    }
+  }
+  return units;
 }
 
 // Every playlist file name must fit before anything is backed up or written, or Create would
 // stop half way with some playlists rewritten. The folder is display text, so the length that
-// counts is that of the bytes written as the name.
+// counts is that of the name as written.
 Status check_playlist_names(const OpenFolder& system, const Plan& plan) {
-  const std::optional<std::size_t> limit = name_limit(system);
+  const std::optional<NameLimit> limit = name_limit(system);
   if (!limit) {
     return {};
   }
+  const bool in_bytes = limit->unit == NameLimit::Unit::Bytes;
   for (const PlaylistPlan& playlist : plan.playlists) {
-    const std::size_t length = playlist_file_name(playlist).size();
-    if (length > *limit) {
-      return FileError{ErrorKind::InvalidInput,
-                       fmt::format("the folder name {} is too long for the headphones: its "
-                                   "playlist file name would be {} bytes, and their file system "
-                                   "takes at most {}",
-                                   playlist.folder, length, *limit)};
+    const std::string name = playlist_file_name(playlist);
+    const std::size_t length = in_bytes ? name.size() : utf16_units(name);
+    if (length > limit->most) {
+      return FileError{
+          ErrorKind::InvalidInput,
+          fmt::format("the folder name {} is too long for the headphones: its "
+                      "playlist file name would be {} {}, and their file system "
+                      "takes at most {}",
+                      playlist.folder, length, in_bytes ? "bytes" : "characters", limit->most)};
     }
   }
   return {};

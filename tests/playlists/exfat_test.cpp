@@ -122,5 +122,34 @@ TEST_F(OnExfat, RestoringTheBackupOfACreateGivesSystemBackByteForByte) {
   EXPECT_EQ(files_in(root / "SYSTEM"), before);
 }
 
+// exFAT counts a name in UTF-16 units: 128 "é" are 256 bytes but 133 units with ".temp".
+TEST_F(OnExfat, PlaylistNamesAreMeasuredAsTheFileSystemCountsThem) {
+  write(root / "SYSTEM" / "ALLSONG.LST", testing::all_songs_json("3", 3));
+  const auto add_folder = [this](const std::string& folder) {
+    fs::create_directories(root / "MUSIC" / folder);
+    write(root / "MUSIC" / folder / "c.mp3", "song");
+  };
+
+  const std::string too_long(251, 'n');  // 256 units with ".temp"
+  add_folder(too_long);
+  const auto before = files_in(root / "SYSTEM");
+  EXPECT_EQ(open_and_create(), "create failed: the folder name " + too_long +
+                                   " is too long for the headphones: its playlist file name "
+                                   "would be 256 characters, and their file system takes at "
+                                   "most 255");
+  EXPECT_FALSE(fs::exists(root / "PLAYLIST_BACKUPS"));
+  EXPECT_EQ(files_in(root / "SYSTEM"), before);
+  fs::remove_all(root / "MUSIC" / too_long);
+
+  std::string accented;
+  for (int i = 0; i < 128; ++i) {
+    accented += "\xC3\xA9";
+  }
+  add_folder(accented);
+  const std::string created = open_and_create();
+  EXPECT_EQ(created.substr(0, 3), "ok ") << created;
+  EXPECT_TRUE(files_in(root / "SYSTEM").contains(accented + ".temp"));
+}
+
 }  // namespace
 }  // namespace velmora
