@@ -38,10 +38,6 @@ bool atlas_can_read(FcPattern* font) {
 
 }  // namespace
 
-void load_font_catalogue() {
-  FcInit();
-}
-
 std::vector<FallbackFont> find_fallback_fonts(const std::vector<ImWchar>& characters,
                                               const char* own_family, const char* generic_family) {
   std::vector<FallbackFont> fonts;

@@ -15,10 +15,6 @@ struct FallbackFont {
   std::vector<ImWchar> characters;  // ascending
 };
 
-// Loads fontconfig's configuration and font caches now, so the first find_fallback_fonts
-// does not wait for them. Safe on any one thread while no other uses fontconfig.
-void load_font_catalogue();
-
 // Asks fontconfig for system fonts that draw the given characters (ascending, no repeats),
 // preferring own_family, then generic_family. Each character goes to the first font in fontconfig's
 // order of preference that has it; characters that own_family draws itself (the program

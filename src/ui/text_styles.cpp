@@ -260,13 +260,6 @@ void want_glyphs(std::string_view utf8, GlyphUse use) {
   }
 }
 
-void build_font_atlas() {
-  unsigned char* pixels = nullptr;
-  int width = 0;
-  int height = 0;
-  ImGui::GetIO().Fonts->GetTexDataAsRGBA32(&pixels, &width, &height);
-}
-
 bool fonts_need_rebuild() {
   return state.pending;
 }

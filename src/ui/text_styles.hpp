@@ -44,10 +44,6 @@ void want_glyphs(std::string_view utf8, GlyphUse use = GlyphUse::Names);
 // Whether want_glyphs noted characters that are not in the atlas yet.
 bool fonts_need_rebuild();
 
-// Builds the atlas and the pixels the renderer uploads, so its first frame finds them ready.
-// Touches the atlas alone: it may run on another thread while nothing else uses the toolkit.
-void build_font_atlas();
-
 // Builds the atlas anew with every noted character, taking those DejaVu lacks from system
 // fonts found by fontconfig. Call between frames; the renderer must then upload the atlas
 // texture again.

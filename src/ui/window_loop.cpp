@@ -3,7 +3,6 @@
 #include <cmath>
 #include <cstdint>
 #include <optional>
-#include <thread>
 
 #define GLFW_INCLUDE_NONE
 #include <GL/gl.h>
@@ -14,7 +13,6 @@
 
 #include "ui/draw_fingerprint.hpp"
 #include "ui/folder_picker.hpp"
-#include "ui/font_fallback.hpp"
 #include "ui/frame.hpp"
 #include "ui/gtk_folder_picker.hpp"
 #include "ui/native_window.hpp"
@@ -138,14 +136,6 @@ Expected<void, std::string> run_window(const WindowOptions& options,
   io.IniFilename = nullptr;  // nothing is kept between runs
   io.LogFilename = nullptr;
   setup_window_look(scale);
-  // Setting up the window and its renderer is the longest part of the start; meanwhile the
-  // atlas of the built-in fonts is drawn and fontconfig, which names on the headphones may
-  // need, is loaded. Nothing else touches the toolkit or fontconfig until the join.
-  std::jthread atlas([] {
-    build_font_atlas();
-    load_font_catalogue();
-  });
-
   glfwDefaultWindowHints();
   glfwWindowHint(GLFW_CONTEXT_VERSION_MAJOR, 3);
   glfwWindowHint(GLFW_CONTEXT_VERSION_MINOR, 0);
@@ -156,7 +146,6 @@ Expected<void, std::string> run_window(const WindowOptions& options,
   GLFWwindow* window = glfwCreateWindow(static_cast<int>(std::lround(options.width * scale)),
                                         static_cast<int>(std::lround(options.height * scale)),
                                         options.title.c_str(), nullptr, nullptr);
-  atlas.join();
   if (window == nullptr) {
     return "cannot open the window: " + glfw_error_text();
   }
