@@ -314,15 +314,23 @@ struct PathParts {
   std::size_t name_start = 0;
 };
 
+// The last '/' before `end`; memrchr, because names can be long and a byte loop showed up in
+// profiles of opens with long names.
+std::size_t last_slash(std::string_view path, std::size_t end) {
+  const void* found = memrchr(path.data(), '/', end);
+  return found == nullptr ? std::string_view::npos
+                          : static_cast<std::size_t>(static_cast<const char*>(found) - path.data());
+}
+
 PathParts split_file_path(std::string_view path) {
   PathParts parts;
-  const std::size_t slash = path.rfind('/');
+  const std::size_t slash = last_slash(path, path.size());
   if (slash == std::string_view::npos) {
     return parts;
   }
   parts.parent = path.substr(0, slash);
   parts.name_start = slash + 1;
-  const std::size_t folder_slash = parts.parent.rfind('/');
+  const std::size_t folder_slash = last_slash(path, slash);
   parts.folder_name =
       folder_slash == std::string_view::npos ? parts.parent : parts.parent.substr(folder_slash + 1);
   return parts;
