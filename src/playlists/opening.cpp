@@ -266,43 +266,47 @@ struct FolderGroup {
   std::vector<Song> songs;
 };
 
-void append_utf8(char32_t c, std::string& out) {
+char* write_utf8(char32_t c, char* out) {
   if (c < 0x80) {
-    out.push_back(static_cast<char>(c));
+    *out++ = static_cast<char>(c);
   } else if (c < 0x800) {
-    out.push_back(static_cast<char>(0xC0 | (c >> 6)));
-    out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
+    *out++ = static_cast<char>(0xC0 | (c >> 6));
+    *out++ = static_cast<char>(0x80 | (c & 0x3F));
   } else if (c < 0x10000) {
-    out.push_back(static_cast<char>(0xE0 | (c >> 12)));
-    out.push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
-    out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
+    *out++ = static_cast<char>(0xE0 | (c >> 12));
+    *out++ = static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+    *out++ = static_cast<char>(0x80 | (c & 0x3F));
   } else {
-    out.push_back(static_cast<char>(0xF0 | (c >> 18)));
-    out.push_back(static_cast<char>(0x80 | ((c >> 12) & 0x3F)));
-    out.push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
-    out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
+    *out++ = static_cast<char>(0xF0 | (c >> 18));
+    *out++ = static_cast<char>(0x80 | ((c >> 12) & 0x3F));
+    *out++ = static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+    *out++ = static_cast<char>(0x80 | (c & 0x3F));
   }
+  return out;
 }
 
 // A folder name with every character replaced by its full lowercase mapping, the one the name
 // order uses. FAT-family file systems, which the headphones use, keep names that differ only in
 // case apart in the listing but hold them as one file, so such folders must make one playlist.
 std::string case_folded(std::string_view text) {
-  std::string folded;
-  folded.reserve(text.size());
+  // ASCII stays one byte; any other character takes at least two bytes and maps to at most
+  // three characters of at most four bytes each.
+  std::string folded(text.size() * 6, '\0');
+  char* out = folded.data();
   Utf8Cursor cursor(text);
   while (!cursor.at_end()) {
     const unsigned char byte = cursor.next_byte();
     if (byte < 0x80) {
       cursor.skip_ascii();
-      folded.push_back(static_cast<char>(byte >= 'A' && byte <= 'Z' ? byte + ('a' - 'A') : byte));
+      *out++ = static_cast<char>(byte >= 'A' && byte <= 'Z' ? byte + ('a' - 'A') : byte);
       continue;
     }
     const LowercaseMapping mapping = lowercase_mapping(cursor.take());
     for (std::size_t i = 0; i < mapping.size; ++i) {
-      append_utf8(mapping.chars[i], folded);
+      out = write_utf8(mapping.chars[i], out);
     }
   }
+  folded.resize(static_cast<std::size_t>(out - folded.data()));
   return folded;
 }
 
