@@ -41,9 +41,9 @@ class MakeDeviceTest(unittest.TestCase):
 
     def test_index_matches_the_music_folder(self):
         for songs, extra in [(0, []), (1, []), (37, []), (600, []), (600, ["--big-folder", "250"]),
-                             (600, ["--ascii"])]:
+                             (600, ["--ascii"]), (600, ["--long-names"])]:
             with self.subTest(songs=songs, extra=extra):
-                root = self.device(str(songs), *extra, name=f"d{songs}{len(extra)}")
+                root = self.device(str(songs), *extra, name=f"d{songs}{''.join(extra)}")
                 with open(os.path.join(root, "SYSTEM", "allsong.lst"), "rb") as f:
                     raw = f.read()
                 index = json.loads(raw)
@@ -70,6 +70,26 @@ class MakeDeviceTest(unittest.TestCase):
             entries = dirs + names
             self.assertEqual(len({n.casefold() for n in entries}), len(entries), folder)
             self.assertFalse(any(c in n for n in entries for c in '<>:"\\|?*'), folder)
+
+    def test_long_names_are_about_240_bytes_and_leave_the_rest_of_the_device_alone(self):
+        plain = snapshot(self.device("300", name="plain"))
+        root = self.device("300", "--long-names", name="long")
+        long = snapshot(root)
+        self.assertEqual(len(long), len(plain))
+        for folder, dirs, names in os.walk(os.path.join(root, "MUSIC")):
+            entries = dirs + names
+            self.assertEqual(len({n.casefold() for n in entries}), len(entries), folder)
+            for name in names:
+                self.assertTrue(230 <= len(name.encode()) <= 255, name)
+        # The same songs in the same folders with the same bytes and times, only named longer.
+        def contents(files):
+            return sorted(data for path, data in files.items() if path.startswith("MUSIC"))
+        self.assertEqual(contents(long), contents(plain))
+        # The playlist files of the old PL.TXT are named after (long) folders; the backups
+        # keep their names.
+        def folders(files):
+            return sorted(os.path.dirname(path) for path in files if not path.startswith("MUSIC"))
+        self.assertEqual(folders(long), folders(plain))
 
     def test_tree_is_varied(self):
         root = self.device("3000")

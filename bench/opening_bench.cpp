@@ -11,9 +11,9 @@
 namespace velmora::bench {
 namespace {
 
-void BM_BuildPlan(benchmark::State& state) {
+void build_plan_bench(benchmark::State& state, bool long_names) {
   const auto songs = static_cast<std::size_t>(state.range(0));
-  const auto device = bench_device(songs);
+  const auto device = bench_device(songs, 0, long_names);
   if (!device) {
     state.SkipWithError("no device");
     return;
@@ -31,9 +31,9 @@ void BM_BuildPlan(benchmark::State& state) {
   state.counters["songs"] = static_cast<double>(songs);
 }
 
-void BM_BareOpenFloor(benchmark::State& state) {
+void bare_open_bench(benchmark::State& state, bool long_names) {
   const auto songs = static_cast<std::size_t>(state.range(0));
-  const auto device = bench_device(songs);
+  const auto device = bench_device(songs, 0, long_names);
   if (!device) {
     state.SkipWithError("no device");
     return;
@@ -46,6 +46,21 @@ void BM_BareOpenFloor(benchmark::State& state) {
     benchmark::DoNotOptimize(bare_open(*device));
   }
   state.counters["songs"] = static_cast<double>(songs);
+}
+
+void BM_BuildPlan(benchmark::State& state) {
+  build_plan_bench(state, false);
+}
+void BM_BareOpenFloor(benchmark::State& state) {
+  bare_open_bench(state, false);
+}
+// Song and album folder names of about 240 bytes: paths several times longer to build, keep
+// and take apart.
+void BM_BuildPlanLongNames(benchmark::State& state) {
+  build_plan_bench(state, true);
+}
+void BM_BareOpenFloorLongNames(benchmark::State& state) {
+  bare_open_bench(state, true);
 }
 
 // Where an open's time goes: the walk alone (collect_music_files), against the floor's walk.
@@ -81,6 +96,8 @@ BENCHMARK(BM_BareOpenFloor)->Arg(10000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_BuildPlan)->Arg(10000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_BareOpenFloor)->Arg(50000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_BuildPlan)->Arg(50000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_BareOpenFloorLongNames)->Arg(10000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_BuildPlanLongNames)->Arg(10000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_BareWalkFloor)->Arg(50000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_CollectMusicFiles)->Arg(50000)->Unit(benchmark::kMillisecond);
 

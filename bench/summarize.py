@@ -7,7 +7,9 @@ Prints the table as Markdown (also written to RESULTS_FOLDER/summary.md). Google
 figures are the medians of their repetitions, in CPU time per iteration (user + system; the
 benchmarks are single-threaded), which other processes on a shared machine disturb far less
 than wall time; wall times stay in the JSON files. Each ratio divides two figures of the same
-run.
+run, and comes with its spread: repetition k of the subject divided by repetition k of its
+floor, for every k, given as the median of those ratios and their range (min–max). A goal that
+lies inside that range is met or missed only within the noise, and the verdict says so.
 """
 
 import json
@@ -39,6 +41,62 @@ def medians(results):
     return found
 
 
+def repetitions(results):
+    """Benchmark name -> its single runs, in repetition order (empty when only aggregates)."""
+    found = {}
+    for run in results.get("benchmarks", []):
+        if run.get("run_type") == "iteration" and not run.get("error_occurred"):
+            found.setdefault(run["run_name"], []).append(run)
+    for runs in found.values():
+        runs.sort(key=lambda run: run.get("repetition_index", 0))
+    return found
+
+
+def median(values):
+    values = sorted(values)
+    n = len(values)
+    return values[n // 2] if n % 2 else (values[n // 2 - 1] + values[n // 2]) / 2
+
+
+class Ratio:
+    """A ratio of two measured figures with its spread over paired repetitions."""
+
+    def __init__(self, pairs, fallback):
+        ratios = [a / b for a, b in pairs if b > 0]
+        if ratios:
+            self.value, self.low, self.high, self.count = (
+                median(ratios), min(ratios), max(ratios), len(ratios))
+        else:
+            self.value = self.low = self.high = fallback
+            self.count = 1
+
+    def text(self, digits=2):
+        if self.count < 2:
+            return f"{self.value:.{digits}f}×"
+        return (f"{self.value:.{digits}f}× ({self.low:.{digits}f}–{self.high:.{digits}f} over "
+                f"{self.count})")
+
+    def within(self, bound):
+        return self.count > 1 and self.low <= bound <= self.high
+
+    def at_most(self, bound):
+        """Verdict for a goal of at most `bound`: True, False, or a text when inside the noise."""
+        if self.within(bound) and self.high != self.low:
+            return "met (within noise)" if self.value <= bound else "MISSED (within noise)"
+        return self.value <= bound
+
+    def at_least(self, bound):
+        if self.within(bound) and self.high != self.low:
+            return "met (within noise)" if self.value >= bound else "MISSED (within noise)"
+        return self.value >= bound
+
+
+def paired_ratio(reps, subject, floor, value):
+    """Ratio of two benchmarks, repetition by repetition, with `value` giving a run's figure."""
+    a, b = reps.get(subject, []), reps.get(floor, [])
+    return [(value(x), value(y)) for x, y in zip(a, b)]
+
+
 def ms(run):
     scale = {"ns": 1e-6, "us": 1e-3, "ms": 1.0, "s": 1e3}[run.get("time_unit", "ns")]
     return run["cpu_time"] * scale
@@ -54,7 +112,10 @@ class Table:
         self.rows = []
 
     def add(self, figure, subject, floor, ratio, goal, met):
-        verdict = "not measured" if met is None else ("met" if met else "MISSED")
+        if isinstance(met, str):
+            verdict = met
+        else:
+            verdict = "not measured" if met is None else ("met" if met else "MISSED")
         self.rows.append((figure, subject, floor, ratio, goal, verdict))
 
     def missing(self, figure, why):
@@ -67,43 +128,81 @@ class Table:
         return "\n".join(lines)
 
 
+OPEN_GOAL = 1.25
+
+
 def opening(table, results):
     runs = medians(results)
-    for songs in (1000, 10000, 50000):
-        subject = runs.get(f"BM_BuildPlan/{songs}")
-        floor = runs.get(f"BM_BareOpenFloor/{songs}")
-        name = f"open, {songs:,} songs"
+    reps = repetitions(results)
+    cases = [(f"open, {songs:,} songs", f"BM_BuildPlan/{songs}", f"BM_BareOpenFloor/{songs}",
+              songs >= 10000) for songs in (1000, 10000, 50000)]
+    cases.append(("open, 10,000 songs, names of about 240 bytes", "BM_BuildPlanLongNames/10000",
+                  "BM_BareOpenFloorLongNames/10000", True))
+    for name, subject_name, floor_name, has_goal in cases:
+        subject, floor = runs.get(subject_name), runs.get(floor_name)
         if not subject or not floor or "error" in subject or "error" in floor:
             why = (subject or {}).get("error") or (floor or {}).get("error") or "no result"
             table.missing(name, why)
             continue
-        ratio = ms(subject) / ms(floor)
-        goal = "≤ 1.5× floor" if songs >= 10000 else "(reference)"
+        ratio = Ratio(paired_ratio(reps, subject_name, floor_name, ms), ms(subject) / ms(floor))
+        goal = f"≤ {OPEN_GOAL}× floor" if has_goal else "(reference)"
         table.add(name, f"{ms(subject):.2f} ms", f"{ms(floor):.2f} ms (bare walk + reads)",
-                  f"{ratio:.2f}×", goal, ratio <= 1.5 if songs >= 10000 else True)
-
+                  ratio.text(), goal, ratio.at_most(OPEN_GOAL) if has_goal else True)
 
     walk, bare = runs.get("BM_CollectMusicFiles/50000"), runs.get("BM_BareWalkFloor/50000")
     if walk and bare and "error" not in walk and "error" not in bare:
+        ratio = Ratio(paired_ratio(reps, "BM_CollectMusicFiles/50000", "BM_BareWalkFloor/50000",
+                                   ms), ms(walk) / ms(bare))
+        note = "; no difference beyond the noise" if ratio.within(1.0) else ""
         table.add("of which the walk, 50,000 songs", f"{ms(walk):.2f} ms",
-                  f"{ms(bare):.2f} ms (bare walk)", f"{ms(walk) / ms(bare):.2f}×", "(reference)",
-                  True)
+                  f"{ms(bare):.2f} ms (bare walk){note}", ratio.text(), "(reference)", True)
+
+
+def first_open(table, result, warm):
+    """One open in a fresh process per run, against the floor's first call in one."""
+    if "error" in result:
+        table.missing("first open in a fresh process", result["error"])
+        return
+    warm_runs = medians(warm)
+    for device, runs in result.items():
+        songs = runs["songs"]
+        long_names = "-long" in os.path.basename(device)
+        name = f"first open in a fresh process, {songs:,} songs" + (
+            ", names of about 240 bytes" if long_names else "")
+        plan, bare = runs["plan_cpu_ms"], runs["bare_cpu_ms"]
+        ratio = Ratio(list(zip(plan, bare)), median(plan) / median(bare))
+        warm_name = f"BM_BuildPlan{'LongNames' if long_names else ''}/{songs}"
+        warm_run = warm_runs.get(warm_name)
+        beside = (f"; warm {ms(warm_run):.2f} ms" if warm_run and "error" not in warm_run
+                  else "")
+        table.add(name, f"{median(plan):.2f} ms ({min(plan):.1f}–{max(plan):.1f}){beside}",
+                  f"{median(bare):.2f} ms ({min(bare):.1f}–{max(bare):.1f}) (bare floor, also "
+                  f"fresh)", ratio.text(), "(reference)", True)
 
 
 def json_reading(table, results):
     runs = medians(results)
-    subject, floor = runs.get("BM_ReadAllSongs"), runs.get("BM_RapidJsonFloor")
+    reps = repetitions(results)
+    subject, floor = runs.get("BM_ReadAllSongs"), runs.get("BM_RapidJsonSaxFloor")
     name = "read allsong.lst, 50,000 songs"
     if not subject or not floor or "error" in subject or "error" in floor:
         table.missing(name, (subject or {}).get("error") or (floor or {}).get("error")
                       or "no result")
         return
     mine, yard = mb_per_s(subject), mb_per_s(floor)
-    plain = runs.get("BM_RapidJsonNoValidation")
-    note = (f"; {mb_per_s(plain):.0f} MB/s without UTF-8 validation"
-            if plain and "error" not in plain else "")
-    table.add(name, f"{mine:.0f} MB/s", f"{yard:.0f} MB/s (RapidJSON, validating){note}",
-              f"{mine / yard:.2f}×", "≥ 0.5× floor", mine / yard >= 0.5)
+    ratio = Ratio(paired_ratio(reps, "BM_ReadAllSongs", "BM_RapidJsonSaxFloor", mb_per_s),
+                  mine / yard)
+    notes = []
+    for label, key in [("DOM, validating", "BM_RapidJsonDomValidating"),
+                       ("DOM, not validating", "BM_RapidJsonDomNoValidation"),
+                       ("the UTF-8 pass alone", "BM_Utf8Validation")]:
+        run = runs.get(key)
+        if run and "error" not in run:
+            notes.append(f"{label} {mb_per_s(run):.0f} MB/s")
+    note = f"; RapidJSON {', '.join(notes)}" if notes else ""
+    table.add(name, f"{mine:.0f} MB/s",
+              f"{yard:.0f} MB/s (RapidJSON SAX with SIMD scan + one UTF-8 pass){note}",
+              ratio.text(), "≥ 0.5× floor", ratio.at_least(0.5))
 
 
 ORDERS = ["Name (A to Z)", "Name (Z to A)", "Date modified (newest first)",
@@ -251,6 +350,7 @@ def main(argv):
     folder = argv[0]
     table = Table()
     opening(table, load(folder, "opening.json"))
+    first_open(table, load(folder, "first_open.json"), load(folder, "opening.json"))
     json_reading(table, load(folder, "json.json"))
     song_order(table, load(folder, "song_order.json"))
     frame(table, load(folder, "frame.json"))

@@ -3,8 +3,10 @@
 #   scripts/bench.sh [build dir, default build-bench]
 # Generated devices are kept in $VELMORA_BENCH_CACHE (default <temp>/velmora-bench) and
 # reused; results go to <build dir>/bench-results. REPETITIONS (default 5) sets how often each
-# Google Benchmark figure is repeated; its median is reported. FIRST_FRAME_RUNS (default 7)
-# sets how often the real window is started for its first frame and memory.
+# Google Benchmark figure is repeated; its median is reported, ratios with their spread over the
+# repetitions. FIRST_OPEN_RUNS (default 15) sets how many fresh processes time the first open;
+# FIRST_FRAME_RUNS (default 7) how often the real window is started for its first frame and
+# memory.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/setup.sh
@@ -18,18 +20,22 @@ mkdir -p "$VELMORA_BENCH_CACHE"
 echo "== build"
 bash scripts/build.sh "$build" -DVELMORA_BENCHMARKS=ON
 cmake --build "$build" --target opening_bench json_bench song_order_bench frame_bench \
-  open_memory create_once first_frame velmora
+  open_memory create_once first_open first_frame velmora
 rm -rf "$results"
 mkdir -p "$results"
 
-# device <songs> [big folder | ascii]: the cached device's path, generated on first use the
-# same way the benchmark programs do it.
+# device <songs> [big folder | ascii | long]: the cached device's path, generated on first use
+# the same way the benchmark programs do it ("long": song and album folder names of about 240
+# bytes).
 device() {
   local name=songs-$1
   local extra=()
   if [ "${2:-}" = ascii ]; then
     name+=-ascii
     extra=(--ascii)
+  elif [ "${2:-}" = long ]; then
+    name+=-long
+    extra=(--long-names)
   elif [ $# -gt 1 ]; then
     name+=-big-$2
     extra=(--big-folder "$2")
@@ -49,6 +55,7 @@ echo "== devices"
 for songs in 1000 10000 50000; do device $songs >/dev/null; done
 device 50000 5000 >/dev/null
 device 10000 ascii >/dev/null
+device 10000 long >/dev/null
 
 python3 - "$results/machine.json" <<'EOF'
 import json, os, sys
@@ -63,7 +70,7 @@ gbench() {
   local program=$1 out=$2
   echo "== $program"
   "$build/bench/$program" --benchmark_repetitions="$repetitions" \
-    --benchmark_report_aggregates_only=true --benchmark_enable_random_interleaving=true \
+    --benchmark_display_aggregates_only=true --benchmark_enable_random_interleaving=true \
     --benchmark_out="$results/$out" \
     --benchmark_out_format=json || fail "$out" "$program failed"
 }
@@ -71,6 +78,11 @@ gbench opening_bench opening.json
 gbench json_bench json.json
 gbench song_order_bench song_order.json
 gbench frame_bench frame.json
+
+echo "== first open in a fresh process"
+python3 bench/first_open.py "$build/bench/first_open" "${FIRST_OPEN_RUNS:-15}" \
+  "$(device 10000)" "$(device 50000)" "$(device 10000 long)" >"$results/first_open.json" ||
+  fail first_open.json "first_open failed"
 
 echo "== peak memory"
 if baseline=$("$build/bench/open_memory") && opened=$("$build/bench/open_memory" "$(device 50000)"); then

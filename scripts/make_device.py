@@ -2,13 +2,16 @@
 """Writes a realistic Suunto Aqua headphones folder for demos, tests and benchmarks.
 
     python3 scripts/make_device.py FOLDER SONGS [--seed N] [--backups N] [--no-pl-txt]
-                                                [--big-folder N] [--ascii]
+                                                [--big-folder N] [--ascii] [--long-names]
 
 FOLDER gets MUSIC/ (SONGS small song files in nested folders: artists, albums, discs, folder
 names that recur in several places, digits, mixed case, Cyrillic, Greek, CJK and accented
 Latin; with --ascii only the plain ASCII names of these), SYSTEM/allsong.lst listing exactly
 SONGS songs, by default an old SYSTEM/PL.TXT with its playlist files, and a few backups under
 PLAYLIST_BACKUPS/. The same seed always gives the same names, bytes and last-write times.
+--long-names stretches every song name and album folder name to about LONG_NAME_BYTES bytes
+(a device that stresses path handling); without it the output is what it always was for the
+same seed.
 """
 
 import argparse
@@ -50,6 +53,9 @@ TRACK_WORDS = [
 SHARED_FOLDERS = ["CD1", "CD2", "Disc 2", "Live", "Singles", "Bonus", "Demos", "Remixes"]
 
 EXTENSIONS = [".mp3"] * 8 + [".m4a", ".MP3", ".aac", ".wav"]
+
+# Room is left below the 255 bytes a name may have for " (n)" that unique() may add.
+LONG_NAME_BYTES = 240
 
 
 class Words:
@@ -94,6 +100,23 @@ def track_name(rng, number, style, words_from=ALL_WORDS):
     return f"{words} (part {number}){ext}"
 
 
+def lengthened(name):
+    """The name, stretched to about LONG_NAME_BYTES bytes of UTF-8 by repeating words before its
+    extension. Draws nothing from the generator, so the rest of the device stays as it is."""
+    stem, dot, ext = name.rpartition(".")
+    if not dot or len(ext) > 4:
+        stem, dot, ext = name, "", ""
+    room = LONG_NAME_BYTES - len((dot + ext).encode())
+    words = TRACK_WORDS[len(stem) % len(TRACK_WORDS):] + TRACK_WORDS
+    k = 0
+    while len(stem.encode()) < room:
+        stem += " " + words[k % len(words)]
+        k += 1
+    while len(stem.encode()) > room:
+        stem = stem[:-1]
+    return stem.rstrip() + dot + ext
+
+
 def unique(name, taken):
     """FAT folders treat names case-insensitively, so names must differ after casefold."""
     stem, dot, ext = name.rpartition(".")
@@ -116,15 +139,16 @@ def album_sizes(rng, total):
     return sizes
 
 
-def plan_tree(rng, songs, big_folder, words=ALL_WORDS):
+def plan_tree(rng, songs, big_folder, words=ALL_WORDS, long_names=False):
     """Decides every song's folder and name, in the order that allsong.lst lists them."""
     device = Device()
     names_in = {}
+    stretch = lengthened if long_names else (lambda name: name)
 
     def place(parts, count, style):
         taken = names_in.setdefault(tuple(p.casefold() for p in parts), set())
         for number in range(1, count + 1):
-            device.add_song(parts, unique(track_name(rng, number, style, words), taken))
+            device.add_song(parts, unique(stretch(track_name(rng, number, style, words)), taken))
 
     remaining = songs
     if big_folder:
@@ -148,7 +172,7 @@ def plan_tree(rng, songs, big_folder, words=ALL_WORDS):
         else:
             year = rng.randint(1968, 2024)
             album = title(rng, words.album, rng.randint(1, 3))
-            parts = [artist, f"{year} - {album}"]
+            parts = [artist, stretch(f"{year} - {album}")]
             if rng.random() < 0.2:
                 # A multi-disc album: the songs sit one level deeper, in a shared name.
                 parts.append(rng.choice(SHARED_FOLDERS[:3]))
@@ -245,14 +269,15 @@ def rfc3339_name(seconds):
 
 
 def make_device(root, songs, seed=1, with_pl_txt=True, backups=2, big_folder=0,
-                ascii_only=False):
+                ascii_only=False, long_names=False):
     """Writes the device into root (created if missing). Refuses to mix with an old one."""
     for part in ("MUSIC", "SYSTEM", "PLAYLIST_BACKUPS"):
         if os.path.lexists(os.path.join(root, part)):
             raise FileExistsError(f"{os.path.join(root, part)} already exists")
     os.makedirs(root, exist_ok=True)
     rng = random.Random(seed)
-    device = plan_tree(rng, songs, big_folder, Words(ascii_only) if ascii_only else ALL_WORDS)
+    words = Words(ascii_only) if ascii_only else ALL_WORDS
+    device = plan_tree(rng, songs, big_folder, words, long_names)
     write_tree(root, device, rng)
     write_system(root, device, rng, with_pl_txt, backups)
     return device
@@ -269,12 +294,14 @@ def main(argv):
                         help="put N of the songs in one folder, Mixes/Big Mix")
     parser.add_argument("--ascii", action="store_true",
                         help="ASCII names only (no characters beyond the built-in fonts)")
+    parser.add_argument("--long-names", action="store_true",
+                        help=f"song and album folder names of about {LONG_NAME_BYTES} bytes")
     args = parser.parse_args(argv)
     if args.songs < 0 or args.backups < 0 or args.big_folder < 0:
         parser.error("counts must not be negative")
     try:
         device = make_device(args.folder, args.songs, args.seed, not args.no_pl_txt,
-                             args.backups, args.big_folder, args.ascii)
+                             args.backups, args.big_folder, args.ascii, args.long_names)
     except OSError as error:
         print(f"make_device: {error}", file=sys.stderr)
         return 1

@@ -9,12 +9,13 @@
 
 namespace velmora::bench {
 
-// The floor under opening headphones: the system calls an open cannot avoid, with nothing
-// around them. Lists MUSIC depth first with opendir/readdir (a folder's files before its
-// subfolders), lstat's every entry that the listing does not already report as a directory
-// (for its last-write time), keeps (path, time) pairs, then
-// reads SYSTEM/allsong.lst and SYSTEM/PL.TXT into memory. Gives the number of files walked
-// plus the bytes read, so the work cannot be optimised away.
+// The floor under opening headphones: the cheapest way to get the facts an open needs, with
+// nothing around it. Opens each folder of MUSIC once (relative to its parent, links not
+// followed) and lists it, a folder's files before its subfolders; fstatat's, relative to the
+// open folder, every entry that the listing does not already report as a directory (for its
+// last-write time); keeps (path, time) pairs; then reads SYSTEM/allsong.lst and SYSTEM/PL.TXT
+// into one allocation of their size each. Gives the number of files walked plus the bytes
+// read, so the work cannot be optimised away.
 std::size_t bare_open(const std::filesystem::path& root);
 
 // The files of the folder's walk, in the same order as above, with their last-write times as

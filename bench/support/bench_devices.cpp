@@ -55,10 +55,14 @@ bool run(const std::vector<std::string>& args) {
 
 }  // namespace
 
-std::optional<std::filesystem::path> bench_device(std::size_t songs, std::size_t big_folder) {
+std::optional<std::filesystem::path> bench_device(std::size_t songs, std::size_t big_folder,
+                                                  bool long_names) {
   std::string name = "songs-" + std::to_string(songs);
   if (big_folder > 0) {
     name += "-big-" + std::to_string(big_folder);
+  }
+  if (long_names) {
+    name += "-long";
   }
   name += "-seed-1";
   const std::filesystem::path root = cache_root();
@@ -79,6 +83,9 @@ std::optional<std::filesystem::path> bench_device(std::size_t songs, std::size_t
   if (big_folder > 0) {
     args.push_back("--big-folder");
     args.push_back(std::to_string(big_folder));
+  }
+  if (long_names) {
+    args.push_back("--long-names");
   }
   if (!run(args)) {
     std::fprintf(stderr, "generating %s failed\n", device.c_str());

@@ -95,6 +95,17 @@ bool is_valid_utf8(std::string_view bytes) {
       ++p;
       continue;
     }
+    // Two- and three-byte characters away from the edge cases (Cyrillic, Greek, most CJK) need
+    // no more than this; names in those scripts are nearly all of them.
+    if (lead >= 0xC2 && lead <= 0xDF && end - p >= 2 && (p[1] & 0xC0) == 0x80) {
+      p += 2;
+      continue;
+    }
+    if (lead >= 0xE1 && lead <= 0xEF && lead != 0xED && end - p >= 3 && (p[1] & 0xC0) == 0x80 &&
+        (p[2] & 0xC0) == 0x80) {
+      p += 3;
+      continue;
+    }
     std::ptrdiff_t continuation;
     unsigned char second_min = 0x80;
     unsigned char second_max = 0xBF;

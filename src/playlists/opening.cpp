@@ -2,13 +2,19 @@
 
 #include <dirent.h>
 #include <errno.h>
+#include <fcntl.h>
+#include <limits.h>
 #include <string.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
+#include <algorithm>
 #include <cstdint>
+#include <cstring>
 #include <limits>
-#include <map>
+#include <memory>
 #include <string_view>
+#include <unordered_map>
 #include <unordered_set>
 #include <utility>
 
@@ -19,7 +25,9 @@
 #include "playlists/folder_handle.hpp"
 #include "playlists/playlist_ids.hpp"
 #include "playlists/song_count.hpp"
+#include "playlists/song_order.hpp"
 #include "playlists/text_display.hpp"
+#include "playlists/unicode_lowercase.hpp"
 
 namespace velmora {
 namespace {
@@ -48,51 +56,174 @@ bool is_dot_or_dot_dot(const char* name) {
   return name[0] == '.' && (name[1] == '\0' || (name[1] == '.' && name[2] == '\0'));
 }
 
-// Lists one folder: songs go straight into `files`, real directories into `subfolders`, both
-// in listing order. The listing is closed before this returns.
-Status list_music_folder(const std::string& folder, std::vector<MusicFile>& files,
-                         std::vector<std::string>& subfolders) {
-  DIR* listing = opendir(folder.c_str());
+constexpr int kFolderFlags = O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC;
+
+// A walked folder whose listing stays open while subfolders of it wait to be opened relative to
+// it; the last waiting subfolder to be opened closes it. Past kMostHeldListings, a folder keeps
+// no listing, and its subfolders are reached from the nearest folder that kept one.
+struct HeldFolder {
+  HeldFolder(DIR* listing, std::size_t prefix_size, std::shared_ptr<HeldFolder> parent)
+      : listing(listing), prefix_size(prefix_size), parent(std::move(parent)) {}
+  HeldFolder(const HeldFolder&) = delete;
+  HeldFolder& operator=(const HeldFolder&) = delete;
+  ~HeldFolder() {
+    if (listing != nullptr) {
+      closedir(listing);
+    }
+  }
+
+  DIR* listing;             // null when it kept none
+  std::size_t prefix_size;  // the folder's path with its '/': where a subfolder's name starts
+  std::shared_ptr<HeldFolder> parent;
+};
+
+constexpr int kMostHeldListings = 16;
+
+struct PendingFolder {
+  std::string path;
+  std::shared_ptr<HeldFolder> parent;
+};
+
+struct Walk {
+  std::vector<MusicFile>& files;
+  std::vector<PendingFolder> pending;  // the next folder at the back
+  std::vector<std::string> subfolders;
+  int held_listings = 0;
+};
+
+// A path the system could no longer look up is refused as it would refuse it, although the walk
+// itself never hands it a whole path.
+bool over_path_limit(const std::string& path) {
+  return path.size() >= PATH_MAX;
+}
+
+// Opens `relative` ('/'-separated names) below an open folder one name at a time, never
+// following a link.
+Expected<int> open_below(int base, const char* relative) {
+  int current = base;
+  std::string name;
+  for (;;) {
+    const char* slash = std::strchr(relative, '/');
+    const char* next_name = relative;
+    if (slash != nullptr) {
+      name.assign(relative, slash);
+      next_name = name.c_str();
+    }
+    const int next = openat(current, next_name, kFolderFlags);
+    const int error = errno;
+    if (current != base) {
+      close(current);
+    }
+    if (next < 0) {
+      return os_error(error);
+    }
+    if (slash == nullptr) {
+      return next;
+    }
+    current = next;
+    relative = slash + 1;
+  }
+}
+
+// Opens a waiting folder relative to its parent's listing, or to the nearest folder above it
+// that kept one.
+Expected<int> open_pending(const PendingFolder& folder) {
+  if (over_path_limit(folder.path)) {
+    return os_error(ENAMETOOLONG);
+  }
+  const HeldFolder* base = folder.parent.get();
+  while (base->listing == nullptr) {
+    base = base->parent.get();
+  }
+  return open_below(dirfd(base->listing), folder.path.c_str() + base->prefix_size);
+}
+
+// Lists one open folder: songs go straight into the walk's files, real directories into its
+// subfolders, both in listing order. Files' times are asked relative to the folder. Gives the
+// listing back, read to its end, for the subfolders to be opened from; closes it on failure.
+Expected<DIR*> list_music_folder(int fd, const std::string& folder, Walk& walk) {
+  DIR* listing = fdopendir(fd);
   if (listing == nullptr) {
-    return os_error(errno);
+    const int error = errno;
+    close(fd);
+    return os_error(error);
   }
-  std::string prefix = folder;
-  if (prefix.empty() || prefix.back() != '/') {
-    prefix.push_back('/');
+  std::string path = folder;
+  if (path.empty() || path.back() != '/') {
+    path.push_back('/');
   }
-  const std::size_t prefix_size = prefix.size();
+  const std::size_t prefix_size = path.size();
+  const auto fail = [&](int error) -> Expected<DIR*> {
+    closedir(listing);
+    return os_error(error);
+  };
   for (;;) {
     errno = 0;
     const struct dirent* entry = readdir(listing);
     if (entry == nullptr) {
-      const int error = errno;
-      closedir(listing);
-      if (error != 0) {
-        return os_error(error);
+      if (errno != 0) {
+        return fail(errno);
       }
-      return {};
+      return listing;
     }
     if (is_dot_or_dot_dot(entry->d_name)) {
       continue;
     }
-    prefix.resize(prefix_size);
-    prefix.append(entry->d_name);
+    path.resize(prefix_size);
+    path.append(entry->d_name);
     if (entry->d_type == DT_DIR) {
-      subfolders.push_back(prefix);
+      walk.subfolders.push_back(path);
       continue;
+    }
+    if (over_path_limit(path)) {
+      return fail(ENAMETOOLONG);
     }
     struct stat status;
-    if (lstat(prefix.c_str(), &status) != 0) {
-      const int error = errno;
-      closedir(listing);
-      return os_error(error);
+    if (fstatat(fd, entry->d_name, &status, AT_SYMLINK_NOFOLLOW) != 0) {
+      return fail(errno);
     }
     if (entry->d_type == DT_UNKNOWN && S_ISDIR(status.st_mode)) {
-      subfolders.push_back(prefix);
+      walk.subfolders.push_back(path);
       continue;
     }
-    files.push_back(MusicFile{prefix, file_time_of(status.st_mtim)});
+    walk.files.push_back(MusicFile{path, file_time_of(status.st_mtim)});
   }
+}
+
+// Lists the folder open at `fd` and queues its subfolders, keeping its listing open for them
+// while the budget allows.
+Status walk_folder(int fd, const std::string& path, std::shared_ptr<HeldFolder> parent,
+                   Walk& walk) {
+  walk.subfolders.clear();
+  auto listed = list_music_folder(fd, path, walk);
+  if (!listed) {
+    return std::move(listed).error();
+  }
+  DIR* listing = *listed;
+  if (walk.subfolders.empty()) {
+    closedir(listing);
+    return {};
+  }
+  const std::size_t prefix_size =
+      path.empty() || path.back() != '/' ? path.size() + 1 : path.size();
+  std::shared_ptr<HeldFolder> held;
+  if (walk.held_listings < kMostHeldListings) {
+    ++walk.held_listings;
+    // The count drops again when the last subfolder lets go of it.
+    held = std::shared_ptr<HeldFolder>(new HeldFolder(listing, prefix_size, nullptr),
+                                       [&walk](HeldFolder* folder) {
+                                         --walk.held_listings;
+                                         delete folder;
+                                       });
+  } else {
+    closedir(listing);
+    // Its subfolders are opened from the nearest folder above that kept its listing.
+    held = std::make_shared<HeldFolder>(nullptr, prefix_size, std::move(parent));
+  }
+  for (auto it = walk.subfolders.rbegin(); it != walk.subfolders.rend(); ++it) {
+    walk.pending.push_back(PendingFolder{std::move(*it), held});
+  }
+  return {};
 }
 
 bool stat_is(const fs::path& path, mode_t type) {
@@ -133,9 +264,54 @@ Expected<std::unordered_set<std::string>> ids_in_use(const OpenFolder& system) {
 }
 
 struct FolderGroup {
+  std::string folder;  // the spelling met first in walk order
   std::size_t song_count = 0;
   std::vector<Song> songs;
 };
+
+char* write_utf8(char32_t c, char* out) {
+  if (c < 0x80) {
+    *out++ = static_cast<char>(c);
+  } else if (c < 0x800) {
+    *out++ = static_cast<char>(0xC0 | (c >> 6));
+    *out++ = static_cast<char>(0x80 | (c & 0x3F));
+  } else if (c < 0x10000) {
+    *out++ = static_cast<char>(0xE0 | (c >> 12));
+    *out++ = static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+    *out++ = static_cast<char>(0x80 | (c & 0x3F));
+  } else {
+    *out++ = static_cast<char>(0xF0 | (c >> 18));
+    *out++ = static_cast<char>(0x80 | ((c >> 12) & 0x3F));
+    *out++ = static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+    *out++ = static_cast<char>(0x80 | (c & 0x3F));
+  }
+  return out;
+}
+
+// A folder name with every character replaced by its full lowercase mapping, the one the name
+// order uses. FAT-family file systems, which the headphones use, keep names that differ only in
+// case apart in the listing but hold them as one file, so such folders must make one playlist.
+std::string case_folded(std::string_view text) {
+  // ASCII stays one byte; any other character takes at least two bytes and maps to at most
+  // three characters of at most four bytes each.
+  std::string folded(text.size() * 6, '\0');
+  char* out = folded.data();
+  Utf8Cursor cursor(text);
+  while (!cursor.at_end()) {
+    const unsigned char byte = cursor.next_byte();
+    if (byte < 0x80) {
+      cursor.skip_ascii();
+      *out++ = static_cast<char>(byte >= 'A' && byte <= 'Z' ? byte + ('a' - 'A') : byte);
+      continue;
+    }
+    const LowercaseMapping mapping = lowercase_mapping(cursor.take());
+    for (std::size_t i = 0; i < mapping.size; ++i) {
+      out = write_utf8(mapping.chars[i], out);
+    }
+  }
+  folded.resize(static_cast<std::size_t>(out - folded.data()));
+  return folded;
+}
 
 // Where the file name starts in a walked file's path, and the folder that holds it: the walk
 // joins every name with a single '/'.
@@ -145,15 +321,23 @@ struct PathParts {
   std::size_t name_start = 0;
 };
 
+// The last '/' before `end`; memrchr, because names can be long and a byte loop showed up in
+// profiles of opens with long names.
+std::size_t last_slash(std::string_view path, std::size_t end) {
+  const void* found = memrchr(path.data(), '/', end);
+  return found == nullptr ? std::string_view::npos
+                          : static_cast<std::size_t>(static_cast<const char*>(found) - path.data());
+}
+
 PathParts split_file_path(std::string_view path) {
   PathParts parts;
-  const std::size_t slash = path.rfind('/');
+  const std::size_t slash = last_slash(path, path.size());
   if (slash == std::string_view::npos) {
     return parts;
   }
   parts.parent = path.substr(0, slash);
   parts.name_start = slash + 1;
-  const std::size_t folder_slash = parts.parent.rfind('/');
+  const std::size_t folder_slash = last_slash(path, slash);
   parts.folder_name =
       folder_slash == std::string_view::npos ? parts.parent : parts.parent.substr(folder_slash + 1);
   return parts;
@@ -168,7 +352,7 @@ Plan group_into_plan(const std::vector<MusicFile>& files, AllSongs all_songs,
                      std::unordered_set<std::string> ids) {
   // The files of one folder come one after another in the walk, so the folder's group is
   // looked up once per folder, not once per file.
-  std::map<std::string, FolderGroup> groups;
+  std::unordered_map<std::string, FolderGroup> groups;
   std::vector<FileSlot> slots;
   slots.reserve(files.size());
   std::string_view previous_parent;
@@ -176,15 +360,25 @@ Plan group_into_plan(const std::vector<MusicFile>& files, AllSongs all_songs,
   for (const MusicFile& file : files) {
     const PathParts parts = split_file_path(file.path);
     if (group == nullptr || parts.parent != previous_parent) {
-      group = &groups[to_display_text(parts.folder_name)];
+      std::string folder = to_display_text(parts.folder_name);
+      group = &groups[case_folded(folder)];
+      if (group->song_count == 0) {
+        group->folder = std::move(folder);
+      }
       previous_parent = parts.parent;
     }
     ++group->song_count;
     slots.push_back(FileSlot{group, parts.name_start});
   }
-  for (auto& [name, folder_group] : groups) {
+  std::vector<FolderGroup*> ordered;
+  ordered.reserve(groups.size());
+  for (auto& [folded, folder_group] : groups) {
     folder_group.songs.reserve(folder_group.song_count);
+    ordered.push_back(&folder_group);
   }
+  // Different folded names never share a spelling, so the order is total.
+  std::sort(ordered.begin(), ordered.end(),
+            [](const FolderGroup* a, const FolderGroup* b) { return a->folder < b->folder; });
   for (std::size_t i = 0; i < files.size(); ++i) {
     SongRef& ref = all_songs.music_list[i];
     const std::string_view name = std::string_view(files[i].path).substr(slots[i].name_start);
@@ -194,20 +388,20 @@ Plan group_into_plan(const std::vector<MusicFile>& files, AllSongs all_songs,
 
   ids.insert("ffffffff");
   Plan plan;
-  plan.playlists.reserve(groups.size());
-  plan.entries.reserve(groups.size() + 1);
+  plan.playlists.reserve(ordered.size());
+  plan.entries.reserve(ordered.size() + 1);
   plan.entries.push_back(PlTxtEntry{"00000000", "ffffffff", all_songs.music_num, "allsong.lst"});
   std::size_t position = 0;
-  for (auto& [folder, folder_group] : groups) {
+  for (FolderGroup* folder_group : ordered) {
     ++position;
     PlaylistPlan playlist;
     playlist.sort_id = fmt::format("{:08x}", position);
     playlist.playlist_id = draw_playlist_id(ids);
-    playlist.folder = folder;
-    playlist.songs = std::move(folder_group.songs);
+    playlist.folder = std::move(folder_group->folder);
+    playlist.songs = std::move(folder_group->songs);
     plan.entries.push_back(PlTxtEntry{playlist.sort_id, playlist.playlist_id,
                                       fmt::format("{:08x}", playlist.songs.size()),
-                                      folder + ".lst"});
+                                      playlist.folder + ".lst"});
     plan.playlists.push_back(std::move(playlist));
   }
   return plan;
@@ -220,19 +414,31 @@ bool looks_like_headphones(const fs::path& folder) {
 }
 
 Status collect_music_files(const fs::path& folder, std::vector<MusicFile>& files) {
-  // Pending folders are kept on an explicit stack, the next one at the back, so that depth
-  // costs neither call stack nor open listings.
-  std::vector<std::string> pending{folder.native()};
-  std::vector<std::string> subfolders;
-  while (!pending.empty()) {
-    const std::string current = std::move(pending.back());
-    pending.pop_back();
-    subfolders.clear();
-    if (Status listed = list_music_folder(current, files, subfolders); !listed) {
-      return listed;
+  // The top folder may be reached through a link, as the headphones folder may; below it every
+  // folder is opened relative to the one that listed it and links are never followed. Waiting
+  // folders are kept on an explicit stack, so depth costs no call stack, and a folder's listing
+  // stays open only while its subfolders wait, within a fixed budget.
+  const int top = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (top < 0) {
+    return os_error(errno);
+  }
+  Walk walk{files, {}, {}, 0};
+  if (Status listed = walk_folder(top, folder.native(), nullptr, walk); !listed) {
+    return listed;
+  }
+  while (!walk.pending.empty()) {
+    PendingFolder current = std::move(walk.pending.back());
+    walk.pending.pop_back();
+    auto fd = open_pending(current);
+    if (!fd) {
+      walk.pending.clear();
+      return std::move(fd).error();
     }
-    for (auto it = subfolders.rbegin(); it != subfolders.rend(); ++it) {
-      pending.push_back(std::move(*it));
+    // Once the folder is listed, the last of its parent's subfolders to be opened closes the
+    // parent's listing.
+    if (Status listed = walk_folder(*fd, current.path, std::move(current.parent), walk); !listed) {
+      walk.pending.clear();
+      return listed;
     }
   }
   return {};

@@ -21,7 +21,9 @@ struct MusicFile {
 bool looks_like_headphones(const std::filesystem::path& folder);
 
 // Appends the files of folder in walk order: each folder's non-directory entries in listing
-// order, then its subfolders depth first. The first error is returned unchanged.
+// order, then its subfolders depth first. Each folder below `folder` is opened once, relative
+// to the folder that listed it, and links are never followed. The first error is returned
+// unchanged.
 Status collect_music_files(const std::filesystem::path& folder, std::vector<MusicFile>& files);
 
 // What an open stores in App::plan: the plan, or the text of the first failure.

@@ -84,6 +84,18 @@ std::string to_display_text(std::string_view bytes) {
     if (i >= n) {
       break;
     }
+    // Two- and three-byte characters away from the edge cases (Cyrillic, Greek, most CJK) are
+    // checked here without the general step: names in those scripts are nearly all of them.
+    const unsigned char lead = s[i];
+    if (lead >= 0xC2 && lead <= 0xDF && i + 1 < n && (s[i + 1] & 0xC0) == 0x80) {
+      i += 2;
+      continue;
+    }
+    if (lead >= 0xE1 && lead <= 0xEF && lead != 0xED && i + 2 < n && (s[i + 1] & 0xC0) == 0x80 &&
+        (s[i + 2] & 0xC0) == 0x80) {
+      i += 3;
+      continue;
+    }
     std::size_t invalid_length = 0;
     const std::size_t length = sequence_length(s, i, n, invalid_length);
     if (length != 0) {

@@ -21,6 +21,8 @@
 
 #include <gtest/gtest.h>
 
+#include "playlists/create_playlists.hpp"
+#include "playlists/file_helpers.hpp"
 #include "playlists/playlist_ids.hpp"
 #include "playlists/song_count.hpp"
 #include "playlists/text_display.hpp"
@@ -439,6 +441,57 @@ TEST(CollectMusicFiles, DeepNestingCostsNeitherStackNorOpenListings) {
   EXPECT_EQ(walk.files[1].path.substr(walk.files[1].path.size() - 4), "/d/f");
 }
 
+TEST(CollectMusicFiles, DeepFoldersWithWaitingSiblingsKeepWalkOrderWithFewDescriptors) {
+  // Every level holds the next level and a few folders of songs, so at most levels some
+  // subfolders still wait while the walk is deeper down: more such levels than descriptors.
+  TempDir temp;
+  const fs::path music = temp.make_dir("MUSIC");
+  fs::path level = music;
+  for (int depth = 0; depth < 90; ++depth) {
+    // Names differ from level to level, so that a hashed listing puts the next level among
+    // its siblings in a different place each time.
+    const std::string suffix = "-" + std::to_string(depth);
+    for (const char* leaf : {"l1", "l2", "l3", "l4"}) {
+      temp.write(fs::relative(level / (leaf + suffix) / "song.mp3", temp.path()), "x");
+    }
+    temp.write(fs::relative(level / "here.mp3", temp.path()), "x");
+    level /= "d" + suffix;
+  }
+  std::vector<std::string> expected;
+  reference_walk(music, expected);
+
+  DeepWalk walk{music, {}, {}};
+  {
+    FewFileDescriptors few;
+    walk_on_small_stack(walk);
+  }
+  ASSERT_TRUE(walk.result) << walk.result.error().text;
+  EXPECT_EQ(walked_paths(walk.files), expected);
+  EXPECT_EQ(walk.files.size(), 90u * 5);
+}
+
+TEST(CollectMusicFiles, LeavesNoDescriptorOpenWhetherItSucceedsOrFails) {
+  TempDir temp;
+  for (const char* song : {"a/b/c/1.mp3", "a/b/2.mp3", "a/x/3.mp3", "a/z/4.mp3", "y/5.mp3"}) {
+    temp.write(fs::path("MUSIC") / song, "x");
+  }
+  const auto open_descriptors = [] {
+    return std::distance(fs::directory_iterator("/proc/self/fd"), fs::directory_iterator{});
+  };
+  const auto before = open_descriptors();
+  std::vector<MusicFile> files;
+  ASSERT_TRUE(collect_music_files(temp.path() / "MUSIC", files));
+  EXPECT_EQ(open_descriptors(), before);
+
+  // Fails deep down while folders above still wait for their other subfolders.
+  FolderChain chain(temp.path() / "MUSIC/a/b", 17, std::string(250, 'n'));
+  files.clear();
+  const Status walked = collect_music_files(temp.path() / "MUSIC", files);
+  ASSERT_FALSE(walked);
+  EXPECT_EQ(walked.error().text, "File name too long (os error 36)");
+  EXPECT_EQ(open_descriptors(), before);
+}
+
 std::string count_message(std::size_t files, const std::string& songs) {
   return "The MUSIC folder has " + std::to_string(files) +
          " files, but the headphones know about " + songs +
@@ -506,6 +559,176 @@ TEST(BuildPlan, GroupsSongsByTheNameOfTheFolderThatHoldsThem) {
     reference_walk(root / "MUSIC", walk);
     expect_consistent_plan(plan, hex_count(c.songs.size()), walk);
   }
+}
+
+// The folder of each walked file, as text: what a playlist is named after.
+std::string walked_folder(const std::string& path) {
+  return to_display_text(fs::path(path).parent_path().filename().native());
+}
+
+TEST(BuildPlan, FoldersWhoseNamesDifferOnlyInCaseFormOnePlaylist) {
+  // One expected playlist: the folder spellings that make it and its songs. Its name is the
+  // spelling met first in walk order; listing order decides that between folders in different
+  // places, so the test reads it from the walk.
+  struct Playlist {
+    std::set<std::string> spellings;
+    std::multiset<std::string> songs;
+  };
+  struct Case {
+    const char* name;
+    std::vector<std::string> songs;
+    std::vector<Playlist> playlists;
+  };
+  const std::string kArzte = "\xC3\x84rzte";                                   // Ärzte
+  const std::string kArzteSmall = "\xC3\xA4rzte";                              // ärzte
+  const std::string kAgapi = "\xCE\x91\xCE\x93\xCE\x86\xCE\xA0\xCE\x97";       // ΑΓΆΠΗ
+  const std::string kAgapiSmall = "\xCE\xB1\xCE\xB3\xCE\xAC\xCF\x80\xCE\xB7";  // αγάπη
+  const std::string kSophos = "\xCE\xA3\xCE\x9F\xCE\xA6\xCE\x9F\xCE\xA3";      // ΣΟΦΟΣ
+  const std::string kSophosFinal = "\xCF\x83\xCE\xBF\xCF\x86\xCE\xBF\xCF\x82";  // σοφος, final ς
+  const std::string kKino = "\xD0\x9A\xD0\x98\xD0\x9D\xD0\x9E";                 // КИНО
+  const std::string kKinoSmall = "\xD0\xBA\xD0\xB8\xD0\xBD\xD0\xBE";            // кино
+  const std::string kKelvin = "\xE2\x84\xAA";                                   // KELVIN SIGN
+  const std::string kDottedI = "\xC4\xB0";                                      // İ
+  const std::string kCombiningDot = "\xCC\x87";
+  const std::vector<Case> cases = {
+      {"Disc 1 and disc 1 of two albums",
+       {"Album A/Disc 1/1.mp3", "Album B/disc 1/2.mp3", "Album B/disc 1/3.mp3", "Album B/x.mp3"},
+       {{{"Album B"}, {"x.mp3"}}, {{"Disc 1", "disc 1"}, {"1.mp3", "2.mp3", "3.mp3"}}}},
+      {"A and a in different parents",
+       {"x/A/1.mp3", "y/a/2.mp3"},
+       {{{"A", "a"}, {"1.mp3", "2.mp3"}}}},
+      {"three spellings, one of them a folder of the same name",
+       {"p/LIVE/1.mp3", "q/live/2.mp3", "r/Live/3.mp3", "r/Live/Live/4.mp3"},
+       {{{"LIVE", "live", "Live"}, {"1.mp3", "2.mp3", "3.mp3", "4.mp3"}}}},
+      {"the top folder and a music folder below it",
+       {"top.mp3", "Artist/music/a.mp3"},
+       {{{"MUSIC", "music"}, {"top.mp3", "a.mp3"}}}},
+      {"accented Latin",
+       {"x/" + kArzte + "/1.mp3", "y/" + kArzteSmall + "/2.mp3"},
+       {{{kArzte, kArzteSmall}, {"1.mp3", "2.mp3"}}}},
+      {"Greek with a tonos",
+       {"x/" + kAgapi + "/1.mp3", "y/" + kAgapiSmall + "/2.mp3"},
+       {{{kAgapi, kAgapiSmall}, {"1.mp3", "2.mp3"}}}},
+      {"capital sigma is small sigma everywhere, so a final sigma stays apart",
+       {"x/" + kSophos + "/1.mp3", "y/" + kSophosFinal + "/2.mp3"},
+       {{{kSophos}, {"1.mp3"}}, {{kSophosFinal}, {"2.mp3"}}}},
+      {"Cyrillic",
+       {"x/" + kKino + "/1.mp3", "y/" + kKinoSmall + "/2.mp3", "z/" + kKino + "/3.mp3"},
+       {{{kKino, kKinoSmall}, {"1.mp3", "2.mp3", "3.mp3"}}}},
+      {"the Kelvin sign is a small k",
+       {"x/" + kKelvin + "elvin/1.mp3", "y/kelvin/2.mp3"},
+       {{{kKelvin + "elvin", "kelvin"}, {"1.mp3", "2.mp3"}}}},
+      {"capital I with dot above is i and a combining dot, not i",
+       {"x/" + kDottedI + "stanbul/1.mp3", "y/i" + kCombiningDot + "stanbul/2.mp3",
+        "z/Istanbul/3.mp3"},
+       {{{"Istanbul"}, {"3.mp3"}},
+        {{kDottedI + "stanbul", "i" + kCombiningDot + "stanbul"}, {"1.mp3", "2.mp3"}}}},
+      {"sharp s is not ss",
+       {"x/Stra\xC3\x9F"
+        "e/1.mp3",
+        "y/STRASSE/2.mp3"},
+       {{{"STRASSE"}, {"2.mp3"}},
+        {{"Stra\xC3\x9F"
+          "e"},
+         {"1.mp3"}}}},
+      {"invalid bytes read as U+FFFD, so names that differ only in them are one name",
+       {"x/Bad\xFF/1.mp3", "y/BAD\xFE/2.mp3", "z/Bad/3.mp3"},
+       {{{"Bad"}, {"3.mp3"}}, {{"Bad" + kReplacement, "BAD" + kReplacement}, {"1.mp3", "2.mp3"}}}},
+      {"the merged playlist takes its place by the name it keeps",
+       {"b/Zeta/1.mp3", "c/zeta/2.mp3", "d/apple/3.mp3", "e/Mid/4.mp3"},
+       {{{"Zeta", "zeta"}, {"1.mp3", "2.mp3"}}, {{"apple"}, {"3.mp3"}}, {{"Mid"}, {"4.mp3"}}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TempDir temp;
+    const fs::path root = make_headphones(temp, "hp", c.songs);
+    std::vector<std::string> walk;
+    reference_walk(root / "MUSIC", walk);
+    std::vector<std::pair<std::string, std::multiset<std::string>>> expected;
+    for (const Playlist& playlist : c.playlists) {
+      const auto first = std::find_if(walk.begin(), walk.end(), [&](const std::string& path) {
+        return playlist.spellings.contains(walked_folder(path));
+      });
+      ASSERT_NE(first, walk.end());
+      expected.emplace_back(walked_folder(*first), playlist.songs);
+    }
+    std::sort(expected.begin(), expected.end());
+
+    const PlanOrError result = build_plan(root);
+    const Plan& plan = plan_of(result);
+    std::vector<std::pair<std::string, std::multiset<std::string>>> playlists;
+    for (const PlaylistPlan& playlist : plan.playlists) {
+      const std::vector<std::string> names = song_names(playlist);
+      playlists.emplace_back(playlist.folder,
+                             std::multiset<std::string>(names.begin(), names.end()));
+    }
+    EXPECT_EQ(playlists, expected);
+    // Entries, song counts, sort ids, byte order and walk order within each playlist.
+    expect_consistent_plan(plan, hex_count(c.songs.size()), walk);
+  }
+}
+
+TEST(BuildPlan, TheSpellingMetFirstNamesTheMergedPlaylist) {
+  // Each folder's own files come before its subfolders', so here the walk order is fixed.
+  struct Case {
+    std::vector<std::string> songs;
+    std::string name;
+    std::vector<std::string> songs_in_order;
+  };
+  const std::vector<Case> cases = {
+      {{"Live/1.mp3", "Live/more/LIVE/2.mp3"}, "Live", {"1.mp3", "2.mp3"}},
+      // Byte order would pick "Live"; walk order picks "live".
+      {{"x/live/1.mp3", "x/live/y/Live/2.mp3", "x/live/y/Live/z/LIVE/3.mp3"},
+       "live",
+       {"1.mp3", "2.mp3", "3.mp3"}},
+      {{"a.mp3", "Artist/Music/b.mp3"}, "MUSIC", {"a.mp3", "b.mp3"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TempDir temp;
+    const fs::path root = make_headphones(temp, "hp", c.songs);
+    const PlanOrError result = build_plan(root);
+    const Plan& plan = plan_of(result);
+    ASSERT_EQ(plan.playlists.size(), 1u);
+    EXPECT_EQ(plan.playlists[0].folder, c.name);
+    EXPECT_EQ(song_names(plan.playlists[0]), c.songs_in_order);
+    EXPECT_EQ(plan.entries[1].play_list_name, c.name + ".lst");
+    char music_count[17];
+    snprintf(music_count, sizeof music_count, "%08zx", c.songs.size());
+    EXPECT_EQ(plan.entries[1].music_num, music_count);
+  }
+}
+
+TEST(CreatePlaylists, FoldersDifferingOnlyInCaseShareOnePlaylistFile) {
+  TempDir temp;
+  const fs::path root = make_headphones(temp, "hp", {"x/A/1.mp3", "y/a/2.mp3", "y/a/3.mp3"});
+  const PlanOrError result = build_plan(root);
+  const Plan& plan = plan_of(result);
+  ASSERT_EQ(plan.playlists.size(), 1u);
+  const std::string name = plan.playlists[0].folder;
+  ASSERT_TRUE(name == "A" || name == "a") << name;
+  ASSERT_TRUE(create_playlists(root, plan));
+
+  std::set<std::string> temp_files;
+  for (const auto& entry : fs::directory_iterator(root / "SYSTEM")) {
+    if (entry.path().extension() == ".temp") {
+      temp_files.insert(entry.path().filename().string());
+    }
+  }
+  EXPECT_EQ(temp_files, std::set<std::string>{name + ".temp"});
+  auto written = read_file(root / "SYSTEM" / (name + ".temp"));
+  ASSERT_TRUE(written);
+  // Every song of both folders, each with its own index item.
+  for (const char* index : {"\"I0\"", "\"I1\"", "\"I2\""}) {
+    EXPECT_NE(written->find(index), std::string::npos) << index << " in " << *written;
+  }
+  EXPECT_NE(written->find("\"musicNum\":\"00000003\""), std::string::npos) << *written;
+  auto pl_txt = read_file(root / "SYSTEM" / "PL.TXT");
+  ASSERT_TRUE(pl_txt);
+  EXPECT_NE(pl_txt->find("\"playListName\":\"" + name + ".lst\""), std::string::npos);
+  EXPECT_EQ(pl_txt->find(std::string("\"playListName\":\"") + (name == "A" ? "a" : "A") + ".lst"),
+            std::string::npos)
+      << *pl_txt;
 }
 
 TEST(BuildPlan, SongsCarryTheirIndexItemAndLastWriteTime) {

@@ -85,6 +85,25 @@ TEST(ToDisplayText, LeavesEveryValidTwoByteInputAsIs) {
   }
 }
 
+TEST(ToDisplayText, JudgesEveryInputWithAThreeByteLeadByTheStandardsRanges) {
+  for (int a = 0xE0; a <= 0xEF; ++a) {
+    const int low = a == 0xE0 ? 0xA0 : 0x80;
+    const int high = a == 0xED ? 0x9F : 0xBF;
+    for (int b = 0; b < 256; ++b) {
+      for (int c = 0; c < 256; ++c) {
+        const std::string bytes{static_cast<char>(a), static_cast<char>(b), static_cast<char>(c)};
+        const bool valid = b >= low && b <= high && c >= 0x80 && c <= 0xBF;
+        const std::string shown = to_display_text(bytes);
+        if (valid) {
+          ASSERT_EQ(shown, bytes) << a << " " << b << " " << c;
+        } else {
+          ASSERT_NE(shown.find(kR), std::string::npos) << a << " " << b << " " << c;
+        }
+      }
+    }
+  }
+}
+
 TEST(DisplayPath, ShowsInvalidComponentsWithReplacement) {
   EXPECT_EQ(display_path(std::filesystem::path("/media/AQUA/MUSIC/caf\xE9.mp3")),
             "/media/AQUA/MUSIC/caf" + kR + ".mp3");
