@@ -1,5 +1,6 @@
 #include "ui/window_loop.hpp"
 
+#include <chrono>
 #include <cmath>
 #include <cstdint>
 #include <optional>
@@ -21,10 +22,7 @@
 namespace velmora {
 namespace {
 
-// A wake-up draws until a frame repeats the one before it (a click takes a press frame, a
-// release frame and the frame that shows its result; a combo box a few more), but never more
-// than this.
-constexpr int kMaxFramesPerWake = 8;
+const WakeObserver* wake_observer = nullptr;
 
 std::string glfw_error_text() {
   const char* description = nullptr;
@@ -90,32 +88,39 @@ void draw_frame(GLFWwindow* window, App& app) {
 }
 
 void draw_until_settled(GLFWwindow* window, App& app) {
-  std::uint64_t previous = 0;
-  bool have_previous = false;
-  for (int i = 0; i < kMaxFramesPerWake; ++i) {
+  const auto start = std::chrono::steady_clock::now();
+  FrameSettling settling;
+  int frames = 0;
+  while (frames < kMaxFramesPerWake) {
     draw_frame(window, app);
+    ++frames;
     if (fonts_need_rebuild()) {
       // The frame just drawn lacked glyphs; draw again with them.
       rebuild_fonts();
       ImGui_ImplOpenGL3_DestroyFontsTexture();
       ImGui_ImplOpenGL3_CreateFontsTexture();
-      have_previous = false;
+      settling.forget();
       continue;
     }
-    const std::uint64_t current = draw_fingerprint(*ImGui::GetDrawData());
-    if (have_previous && previous == current) {
-      return;
+    if (settling.settled(*ImGui::GetDrawData(), *ImGui::GetCurrentContext())) {
+      break;
     }
-    previous = current;
-    have_previous = true;
     glfwPollEvents();
     if (glfwWindowShouldClose(window)) {
-      return;
+      break;
     }
+  }
+  if (wake_observer != nullptr) {
+    const std::chrono::duration<double> spent = std::chrono::steady_clock::now() - start;
+    (*wake_observer)(WakeReport{frames, spent.count()});
   }
 }
 
 }  // namespace
+
+void observe_wakes(const WakeObserver* observer) {
+  wake_observer = observer;
+}
 
 Expected<void, std::string> run_window(const WindowOptions& options,
                                        const std::function<App()>& create_application) {

@@ -1,6 +1,5 @@
 #include "support/imgui_harness.hpp"
 
-#include <cstdint>
 #include <string>
 
 #include "ui/draw_fingerprint.hpp"
@@ -44,23 +43,26 @@ void ImGuiHarness::frame(const std::function<void()>& body) {
   }
 }
 
-void ImGuiHarness::settle(const std::function<void()>& body, int max_frames) {
-  std::uint64_t previous = 0;
-  bool have_previous = false;
-  for (int i = 0; i < max_frames; ++i) {
+int ImGuiHarness::settle(const std::function<void()>& body, int max_frames,
+                         const std::function<void()>& between_frames) {
+  FrameSettling settling;
+  int frames = 0;
+  while (frames < max_frames) {
     const bool rebuilding = fonts_need_rebuild();
     frame(body);
+    ++frames;
     if (rebuilding) {
-      have_previous = false;
+      settling.forget();
       continue;
     }
-    const std::uint64_t current = draw_fingerprint(*ImGui::GetDrawData());
-    if (have_previous && previous == current) {
-      return;
+    if (settling.settled(*ImGui::GetDrawData(), *GImGui)) {
+      break;
     }
-    previous = current;
-    have_previous = true;
+    if (between_frames) {
+      between_frames();
+    }
   }
+  return frames;
 }
 
 void ImGuiHarness::move_mouse(float x, float y) {

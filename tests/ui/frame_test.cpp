@@ -153,6 +153,41 @@ TEST_F(FrameTest, IdleFramesDrawTheSameSoTheWindowCanStopDrawing) {
   EXPECT_NE(draw_fingerprint(*ImGui::GetDrawData()), first);
 }
 
+// --- Settling ----------------------------------------------------------------------------
+
+// A still pointer: the press and the release of a click arrive in one wake-up, so the
+// window draws the press frame, takes the release, and draws on by its settling rule. The
+// toolkit hides a new popup in the frame that opens it, which draws the same as the press
+// frame; the rule must go on until the popup is drawn.
+TEST_F(FrameTest, ClickOnTheComboBoxWithAStillPointerDrawsItsPopupBeforeTheWindowWaits) {
+  start({"E:\\", "H:\\"});
+  const auto body = [&] { update(app_); };
+  const auto combo = harness_.find_item(central_id(kHeadphonesComboId), body);
+  ASSERT_TRUE(combo);
+  WorkingDirectory in(temp_.path());
+  harness_.move_mouse(combo->GetCenter().x, combo->GetCenter().y);
+  harness_.settle(body);
+  harness_.press();
+  const int frames = harness_.settle(body, kMaxFramesPerWake, [&] { harness_.release(); });
+  EXPECT_LT(frames, kMaxFramesPerWake);  // it settled, not just stopped
+  ImGuiWindow* popup = ImGuiHarness::combo_popup();
+  ASSERT_NE(popup, nullptr);
+  EXPECT_FALSE(popup->Hidden);
+  // The last frame drawn, the one left on screen, holds the popup and its two entries.
+  const ImDrawData& drawn = *ImGui::GetDrawData();
+  bool popup_drawn = false;
+  for (int i = 0; i < drawn.CmdListsCount; ++i) {
+    popup_drawn = popup_drawn || drawn.CmdLists[i] == popup->DrawList;
+  }
+  EXPECT_TRUE(popup_drawn);
+  EXPECT_GE(popup->ContentSize.y, 2 * ImGui::GetTextLineHeight());
+}
+
+TEST_F(FrameTest, AnIdleWindowSettlesInTwoFrames) {
+  start({"H:\\"});
+  EXPECT_EQ(harness_.settle([&] { update(app_); }), 2);
+}
+
 // --- Create playlists --------------------------------------------------------------------
 
 TEST_F(FrameTest, CreatePlaylistsClickWritesTheFilesAndListsTheNewBackupInTheSameFrame) {
