@@ -25,6 +25,10 @@ ImGuiHarness::ImGuiHarness(float width, float height) {
   io.LogFilename = nullptr;
   io.DisplaySize = ImVec2(width, height);
   io.DeltaTime = 1.0f / 60.0f;
+  // The toolkit's own key names stand for the keyboard's keys.
+  for (int key = 0; key < ImGuiKey_COUNT; ++key) {
+    io.KeyMap[key] = key;
+  }
   setup_window_look(1.0f);
   build_atlas();
 }
@@ -73,6 +77,20 @@ void ImGuiHarness::press(int button) {
 }
 void ImGuiHarness::release(int button) {
   ImGui::GetIO().MouseDown[button] = false;
+}
+
+void ImGuiHarness::key_down(ImGuiKey key) {
+  ImGui::GetIO().KeysDown[key] = true;
+}
+void ImGuiHarness::key_up(ImGuiKey key) {
+  ImGui::GetIO().KeysDown[key] = false;
+}
+
+void ImGuiHarness::type_key(ImGuiKey key, const std::function<void()>& body) {
+  key_down(key);
+  frame(body);
+  key_up(key);
+  frame(body);
 }
 
 void ImGuiHarness::click(ImVec2 at, const std::function<void()>& body, int button) {

@@ -35,6 +35,12 @@ class ImGuiHarness {
   void press(int button = 0);
   void release(int button = 0);
 
+  // The keyboard: a key held down or let go, and a key pressed in one frame and let go in the
+  // next.
+  void key_down(ImGuiKey key);
+  void key_up(ImGuiKey key);
+  void type_key(ImGuiKey key, const std::function<void()>& body);
+
   // A click at a point: press in one frame, release in the next.
   void click(ImVec2 at, const std::function<void()>& body, int button = 0);
   // Activates a widget as the keyboard would; it reports itself clicked in the next frame.

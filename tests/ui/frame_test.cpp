@@ -5,6 +5,8 @@
 
 #include <unistd.h>
 
+#include <cstdio>
+
 #include <filesystem>
 #include <optional>
 #include <ostream>
@@ -27,6 +29,7 @@
 #include "ui/folder_picker.hpp"
 #include "ui/footer_panel.hpp"
 #include "ui/headphones_row.hpp"
+#include "ui/plan_list.hpp"
 
 namespace velmora {
 namespace {
@@ -181,6 +184,9 @@ TEST_F(FrameTest, ClickOnTheComboBoxWithAStillPointerDrawsItsPopupBeforeTheWindo
   }
   EXPECT_TRUE(popup_drawn);
   EXPECT_GE(popup->ContentSize.y, 2 * ImGui::GetTextLineHeight());
+  // Its background, the first thing it draws, hides what lies under it.
+  ASSERT_GT(popup->DrawList->VtxBuffer.Size, 0);
+  EXPECT_EQ(popup->DrawList->VtxBuffer[0].col >> IM_COL32_A_SHIFT, 0xFFu);
 }
 
 TEST_F(FrameTest, AnIdleWindowSettlesInTwoFrames) {
@@ -424,6 +430,110 @@ TEST_F(FrameTest, AboutButtonOpensTheWindowInTheSameFrameAndItsCloseControlClose
   activate(about_button);
   EXPECT_TRUE(app_.show_about);
 }
+
+// --- Keyboard ----------------------------------------------------------------------------
+
+struct KeyCase {
+  const char* name;
+  ImGuiKey key;
+  friend void PrintTo(const KeyCase& c, std::ostream* os) { *os << c.name; }
+};
+
+class PressKeys : public FrameTest, public ::testing::WithParamInterface<KeyCase> {
+ protected:
+  // A key as the window takes it: pressed and let go, each followed by a wake-up's frames.
+  void type(ImGuiKey key) {
+    WorkingDirectory in(temp_.path());
+    const auto body = [&] { update(app_); };
+    harness_.key_down(key);
+    harness_.settle(body);
+    harness_.key_up(key);
+    harness_.settle(body);
+  }
+  static ImGuiID focused() { return GImGui->NavId; }
+};
+
+TEST_P(PressKeys, TabReachesAboutAndLicensesAndTheKeyOpensTheAboutWindow) {
+  start({"H:\\"});
+  type(ImGuiKey_Tab);
+  EXPECT_EQ(focused(), footer()->GetID(kAboutButtonText));
+  EXPECT_FALSE(app_.show_about);
+  type(GetParam().key);
+  EXPECT_TRUE(app_.show_about);
+  ASSERT_NE(ImGuiHarness::window(kAboutWindowName), nullptr);
+  EXPECT_EQ(ImGuiHarness::window(kAboutWindowName)->LastFrameActive, ImGui::GetFrameCount());
+  // The new window has the focus; Tab goes round the areas, from it to the central panel's
+  // first widget, and Shift+Tab back.
+  type(ImGuiKey_Tab);
+  EXPECT_EQ(focused(), central_id(kHeadphonesComboId));
+  ImGui::GetIO().KeyShift = true;
+  type(ImGuiKey_Tab);
+  ImGui::GetIO().KeyShift = false;
+  EXPECT_EQ(GImGui->NavWindow, ImGuiHarness::window(kAboutWindowName));
+}
+
+TEST_P(PressKeys, EveryControlOfTheCentralPanelIsReachedByArrowsAndPressedByTheKey) {
+  start({"H:\\"});
+  const ImGuiKey key = GetParam().key;
+  type(ImGuiKey_Tab);
+  type(ImGuiKey_Tab);
+  ASSERT_EQ(focused(), central_id(kHeadphonesComboId));
+  type(ImGuiKey_RightArrow);
+  EXPECT_EQ(focused(), central_id(kRefreshButtonText));
+  type(ImGuiKey_RightArrow);
+  EXPECT_EQ(focused(), central_id(kBrowseButtonText));
+  type(ImGuiKey_LeftArrow);
+  type(ImGuiKey_LeftArrow);
+  type(key);
+  EXPECT_NE(ImGuiHarness::combo_popup(), nullptr);
+  type(ImGuiKey_Escape);
+  EXPECT_EQ(ImGuiHarness::combo_popup(), nullptr);
+
+  // Into the plan list: its first section opens, and its order choice opens its list.
+  // A scroll area named by an id is named "<parent>/<id in hex>".
+  char plan_area_name[128];
+  std::snprintf(plan_area_name, sizeof plan_area_name, "%s/%08X", central()->Name,
+                central_id(kPlanAreaName));
+  ImGuiWindow* plan_area = ImGuiHarness::window(plan_area_name);
+  ASSERT_NE(plan_area, nullptr);
+  type(ImGuiKey_DownArrow);
+  type(key);
+  EXPECT_EQ(GImGui->NavWindow, plan_area);
+  std::vector<std::string> orders_shown;
+  const PlanListLayoutObserver observer = [&](std::string_view folder, PlanListItem item,
+                                              std::size_t, ImVec2, ImVec2) {
+    if (item == PlanListItem::OrderCombo) {
+      orders_shown.emplace_back(folder);
+    }
+  };
+  observe_plan_list_layout(&observer);
+  type(key);
+  frame();
+  observe_plan_list_layout(nullptr);
+  EXPECT_THAT(orders_shown, ::testing::Contains(plan().playlists[0].folder));
+  type(ImGuiKey_DownArrow);
+  type(key);
+  EXPECT_NE(ImGuiHarness::combo_popup(), nullptr);
+  type(ImGuiKey_Escape);
+  type(ImGuiKey_Escape);  // back out of the plan list
+  EXPECT_EQ(GImGui->NavWindow, central());
+
+  // "Create playlists", then a backup's "Restore".
+  type(ImGuiKey_DownArrow);
+  EXPECT_EQ(focused(), central_id(kCreateButtonText));
+  type(key);
+  ASSERT_EQ(app_.backups.size(), 1u);
+  type(ImGuiKey_DownArrow);
+  type(key);
+  EXPECT_EQ(GImGui->NavWindow, backups_list());
+  type(key);
+  EXPECT_THAT(app_.status, StartsWith("Restored playlists from "));
+}
+
+INSTANTIATE_TEST_SUITE_P(ActivationKeys, PressKeys,
+                         ::testing::Values(KeyCase{"space", ImGuiKey_Space},
+                                           KeyCase{"enter", ImGuiKey_Enter}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST(FooterLayout, NarrowWindowWrapsTheFooterRowInsteadOfRunningPastTheEdge) {
   App app;
