@@ -12,6 +12,7 @@
 #include "playlists/restore.hpp"
 #include "ui/app_glyphs.hpp"
 #include "ui/backups_list.hpp"
+#include "ui/click_guard.hpp"
 #include "ui/fitted_scroll_area.hpp"
 #include "ui/headphones_row.hpp"
 #include "ui/plan_list.hpp"
@@ -77,7 +78,9 @@ void plan_block(App& app) {
     playlist_plans_ui(plan.playlists);
   }
   ImGui::Dummy(ImVec2(0.0f, kSpaceAboveCreate * ui_scale()));
-  if (ImGui::Button(kCreateButtonText)) {
+  const bool create = ImGui::Button(kCreateButtonText);
+  guarded_item(kCreateButtonText, create);
+  if (create) {
     create_handling(app, *app.headphones, plan);
   }
 }

@@ -6,6 +6,7 @@
 
 #include "ui/about_window.hpp"
 #include "ui/central_panel.hpp"
+#include "ui/click_guard.hpp"
 #include "ui/footer_panel.hpp"
 #include "ui/keyboard_focus.hpp"
 #include "ui/text_styles.hpp"
@@ -66,6 +67,7 @@ void central_area(App& app, float footer_height) {
 }  // namespace
 
 void update(App& app) {
+  guard_double_clicks();
   keyboard_focus_keys({kCentralPanelName, kFooterPanelName, kAboutWindowName});
   const float footer_height = footer_area(app.show_about);
   about_area(app.show_about);

@@ -315,6 +315,149 @@ TEST_F(FrameTest, RestoreOfVanishedHeadphonesReportsTheErrorAndEmptiesTheList) {
   EXPECT_TRUE(app_.backups.empty());
 }
 
+// --- Double clicks ------------------------------------------------------------------------
+
+class DoubleClicks : public FrameTest {
+ protected:
+  void SetUp() override {
+    make_headphones(temp_, "H:\\", kTwoFolders);
+    const std::string index = read_whole_file(drive("H:\\") / "SYSTEM/allsong.lst");
+    for (const char* backup : {"2024-01-01T00-00-00Z", "2025-01-01T00-00-00Z"}) {
+      temp_.write(std::string("H:\\/PLAYLIST_BACKUPS/") + backup + "/allsong.lst", index);
+      temp_.write(std::string("H:\\/PLAYLIST_BACKUPS/") + backup + "/PL.TXT", "[]");
+    }
+    start({});
+  }
+
+  static std::string restored(const std::string& backup) {
+    return "Restored playlists from " + backup + ". Safely eject your headphones now.";
+  }
+
+  // A click with a still pointer as the window takes it: the press wakes it, the release
+  // comes in while it draws, and it draws on until settled.
+  void click_at(ImVec2 at) {
+    WorkingDirectory in(temp_.path());
+    const auto body = [&] { update(app_); };
+    harness_.move_mouse(at.x, at.y);
+    harness_.press();
+    harness_.settle(body, kMaxFramesPerWake, [&] { harness_.release(); });
+  }
+
+  // Two clicks at one point, the second within the toolkit's double-click time.
+  void double_click(ImVec2 at) {
+    const double first = ImGui::GetTime();
+    click_at(at);
+    EXPECT_LT(ImGui::GetTime() - first, ImGui::GetIO().MouseDoubleClickTime);
+    click_at(at);
+  }
+
+  // Lets the double-click time pass without input.
+  void wait_long() {
+    WorkingDirectory in(temp_.path());
+    ImGui::GetIO().DeltaTime = 1.0f;
+    harness_.frame([&] { update(app_); });
+    ImGui::GetIO().DeltaTime = 1.0f / 60.0f;
+    harness_.settle([&] { update(app_); });
+  }
+
+  ImRect item(ImGuiID id) {
+    WorkingDirectory in(temp_.path());
+    const auto found = harness_.find_item(id, [&] { update(app_); });
+    EXPECT_TRUE(found);
+    return found.value_or(ImRect());
+  }
+
+  std::size_t backups_on_disk() const {
+    const fs::path folder = temp_.path() / "H:\\" / "PLAYLIST_BACKUPS";
+    return static_cast<std::size_t>(
+        std::distance(fs::directory_iterator(folder), fs::directory_iterator()));
+  }
+
+  std::vector<std::string> open_sections() {
+    std::vector<std::string> open;
+    const PlanListLayoutObserver observer = [&](std::string_view folder, PlanListItem kind,
+                                                std::size_t, ImVec2, ImVec2) {
+      if (kind == PlanListItem::OrderCombo) {
+        open.emplace_back(folder);
+      }
+    };
+    observe_plan_list_layout(&observer);
+    frame();
+    observe_plan_list_layout(nullptr);
+    return open;
+  }
+};
+
+struct RestoreRowCase {
+  const char* name;
+  int row;
+  const char* backup;
+  bool status_shown;  // a status line from before, so only the list moves
+  friend void PrintTo(const RestoreRowCase& c, std::ostream* os) { *os << c.name; }
+};
+
+class DoubleClickRestore : public DoubleClicks,
+                           public ::testing::WithParamInterface<RestoreRowCase> {};
+
+TEST_P(DoubleClickRestore, RestoresOnceTheBackupUnderTheFirstClick) {
+  ASSERT_EQ(backups_on_disk(), 2u);
+  if (GetParam().status_shown) {
+    app_.status = "Restored playlists from an earlier backup.";
+    settle();
+  }
+  const ImRect restore = item(row_button_id(backups_list(), GetParam().row, kRestoreButtonText));
+  double_click(restore.GetCenter());
+  EXPECT_EQ(backups_on_disk(), 3u);  // one safety backup
+  EXPECT_EQ(app_.status, restored(GetParam().backup));
+  EXPECT_EQ(app_.backups.size(), 3u);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Rows, DoubleClickRestore,
+    ::testing::Values(RestoreRowCase{"newest", 0, "2025-01-01T00-00-00Z", false},
+                      RestoreRowCase{"older", 1, "2024-01-01T00-00-00Z", false},
+                      RestoreRowCase{"newest_under_a_status", 0, "2025-01-01T00-00-00Z", true},
+                      RestoreRowCase{"older_under_a_status", 1, "2024-01-01T00-00-00Z", true}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(DoubleClicks, DoubleClickOnCreatePlaylistsCreatesOnceAndTouchesNothingElse) {
+  const ImRect create = item(central_id(kCreateButtonText));
+  double_click(create.GetCenter());
+  EXPECT_EQ(backups_on_disk(), 3u);
+  ASSERT_EQ(app_.backups.size(), 3u);
+  EXPECT_EQ(app_.status, "Done! Your old playlists were backed up as " + app_.backups[0] +
+                             ". Safely eject your headphones now.");
+  EXPECT_THAT(open_sections(), ::testing::IsEmpty());
+  EXPECT_EQ(ImGuiHarness::combo_popup(), nullptr);
+}
+
+TEST_F(DoubleClicks, TwoClicksFurtherApartThanADoubleClickBothAct) {
+  const ImGuiID newest = row_button_id(backups_list(), 0, kRestoreButtonText);
+  click_at(item(newest).GetCenter());
+  wait_long();
+  // Aimed anew: the first click's status line moved the list down.
+  click_at(item(newest).GetCenter());
+  EXPECT_EQ(backups_on_disk(), 4u);
+  // The second restored the safety backup the first one made, which was under the pointer.
+  EXPECT_EQ(app_.status, restored(app_.backups[1]));
+}
+
+TEST_F(DoubleClicks, DoubleClickOnAHeadphonesEntryOpensThemAndTheSecondPressDoesNothing) {
+  make_headphones(temp_, "K:\\", kTwoFolders);
+  activate(central_id(kRefreshButtonText));
+  ASSERT_EQ(app_.candidates.size(), 2u);
+  const ImRect combo = item(central_id(kHeadphonesComboId));
+  click_at(combo.GetCenter());
+  ImGuiWindow* popup = ImGuiHarness::combo_popup();
+  ASSERT_NE(popup, nullptr);
+  const ImRect entry = item(row_button_id(popup, 1, ""));
+  double_click(entry.GetCenter());
+  EXPECT_EQ(*app_.headphones, fs::path("K:\\"));
+  EXPECT_EQ(ImGuiHarness::combo_popup(), nullptr);
+  EXPECT_THAT(open_sections(), ::testing::IsEmpty());
+  EXPECT_EQ(backups_on_disk(), 2u);
+}
+
 // --- Picker row --------------------------------------------------------------------------
 
 TEST_F(FrameTest, PickingAnEntryOfTheComboBoxOpensThatFolder) {
