@@ -6,6 +6,7 @@
 
 #include <fmt/format.h>
 #include <imgui.h>
+#include <imgui_internal.h>
 
 #include "playlists/create_playlists.hpp"
 #include "playlists/file_helpers.hpp"
@@ -59,6 +60,23 @@ void restore_handling(App& app, const std::filesystem::path& root, const std::st
   want_glyphs_of(app);
 }
 
+// A plan opened anew (other headphones, or the same ones again) starts at the top of its
+// list; the toolkit would keep the last plan's scroll position, since the area is the same.
+// Every opening draws new random playlist ids, so they tell one plan from the next.
+void scroll_new_plan_to_top(const Plan& plan) {
+  ImGuiID shown = 0;
+  if (!plan.playlists.empty()) {
+    shown = ImHashStr(plan.playlists.front().playlist_id.c_str());
+    shown = ImHashStr(plan.playlists.back().playlist_id.c_str(), 0, shown);
+  }
+  ImGuiStorage* storage = ImGui::GetStateStorage();
+  const ImGuiID key = ImGui::GetID("##plan_shown");
+  if (storage->GetInt(key, 0) != static_cast<int>(shown)) {
+    storage->SetInt(key, static_cast<int>(shown));
+    ImGui::SetNextWindowScroll(ImVec2(0.0f, 0.0f));
+  }
+}
+
 void plan_block(App& app) {
   if (!app.plan) {
     return;
@@ -73,6 +91,7 @@ void plan_block(App& app) {
   ImGui::TextUnformatted(
       fmt::format("{} playlists will be created, one per music folder:", plan.playlists.size())
           .c_str());
+  scroll_new_plan_to_top(plan);
   {
     FittedScrollArea area(kPlanAreaName, ImGui::GetContentRegionAvail().y * kPlanAreaShare);
     playlist_plans_ui(plan.playlists);

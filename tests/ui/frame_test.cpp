@@ -547,6 +547,48 @@ INSTANTIATE_TEST_SUITE_P(Picks, BrowseResults,
                                                       std::nullopt, StatusAfter::NotHeadphones}),
                          [](const auto& info) { return std::string(info.param.name); });
 
+struct ReopenCase {
+  const char* name;
+  int entry;  // of the combo box: 0 is the open drive, 1 the other one
+  friend void PrintTo(const ReopenCase& c, std::ostream* os) { *os << c.name; }
+};
+
+class ReopenScroll : public FrameTest, public ::testing::WithParamInterface<ReopenCase> {};
+
+TEST_P(ReopenScroll, ANewPlanStartsAtTheTopOfTheList) {
+  std::vector<std::string> songs;
+  for (int folder = 0; folder < 60; ++folder) {
+    songs.push_back("Folder " + std::to_string(100 + folder) + "/song.mp3");
+  }
+  start({"H:\\", "K:\\"}, songs);
+  ASSERT_EQ(*app_.headphones, fs::path("H:\\"));
+  char name[128];
+  std::snprintf(name, sizeof name, "%s/%08X", central()->Name, central_id(kPlanAreaName));
+  ImGuiWindow* plan_area = ImGuiHarness::window(name);
+  ASSERT_NE(plan_area, nullptr);
+  // The wheel over the list scrolls it down.
+  harness_.move_mouse(plan_area->Rect().GetCenter().x, plan_area->Rect().GetCenter().y);
+  ImGui::GetIO().MouseWheel = -30.0f;
+  frame();
+  ImGui::GetIO().MouseWheel = 0.0f;
+  settle();
+  ASSERT_GT(plan_area->Scroll.y, 0.0f);
+
+  activate(central_id(kHeadphonesComboId));
+  frame();
+  ImGuiWindow* popup = ImGuiHarness::combo_popup();
+  ASSERT_NE(popup, nullptr);
+  activate(row_button_id(popup, GetParam().entry, ""));
+  settle();
+  EXPECT_EQ(plan_area->Scroll.y, 0.0f);
+  EXPECT_EQ(ImGuiHarness::window(name), plan_area);
+}
+
+INSTANTIATE_TEST_SUITE_P(Plans, ReopenScroll,
+                         ::testing::Values(ReopenCase{"same_headphones_again", 0},
+                                           ReopenCase{"other_headphones", 1}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
 // --- Footer and About --------------------------------------------------------------------
 
 TEST_F(FrameTest, AboutButtonOpensTheWindowInTheSameFrameAndItsCloseControlClosesIt) {
@@ -677,6 +719,60 @@ INSTANTIATE_TEST_SUITE_P(ActivationKeys, PressKeys,
                          ::testing::Values(KeyCase{"space", ImGuiKey_Space},
                                            KeyCase{"enter", ImGuiKey_Enter}),
                          [](const auto& info) { return std::string(info.param.name); });
+
+struct AboutPlaceCase {
+  const char* name;
+  ImVec2 open_in;    // the main window's size when About is opened
+  ImVec2 moved_to;   // where the user then drags About's title bar
+  ImVec2 shrunk_to;  // the main window's size after
+  friend void PrintTo(const AboutPlaceCase& c, std::ostream* os) { *os << c.name; }
+};
+
+class AboutPlace : public FrameTest, public ::testing::WithParamInterface<AboutPlaceCase> {};
+
+TEST_P(AboutPlace, AboutStaysInsideTheMainWindowAndItsCloseButtonCanBeClicked) {
+  const AboutPlaceCase& c = GetParam();
+  ImGui::GetIO().DisplaySize = c.open_in;
+  start({});
+  const auto body = [&] { update(app_); };
+  const auto button = harness_.find_item(footer()->GetID(kAboutButtonText), body);
+  ASSERT_TRUE(button);
+  harness_.click(button->GetCenter(), body);
+  settle();
+  ImGuiWindow* about = ImGuiHarness::window(kAboutWindowName);
+  ASSERT_NE(about, nullptr);
+  // A drag by the title bar, far enough to pass the toolkit's drag threshold.
+  const ImVec2 grab(about->Pos.x + about->Size.x * 0.4f, about->Pos.y + 5.0f);
+  harness_.move_mouse(grab.x, grab.y);
+  frame();
+  harness_.press();
+  frame();
+  for (int step = 1; step <= 4; ++step) {
+    harness_.move_mouse(grab.x + (c.moved_to.x - grab.x) * step / 4,
+                        grab.y + (c.moved_to.y - grab.y) * step / 4);
+    frame();
+  }
+  harness_.release();
+  settle();
+  ImGui::GetIO().DisplaySize = c.shrunk_to;
+  settle();
+
+  const ImRect inside(ImVec2(0.0f, 0.0f), c.shrunk_to);
+  EXPECT_TRUE(inside.Contains(about->Rect()))
+      << about->Pos.x << "," << about->Pos.y << " " << about->Size.x << "x" << about->Size.y;
+  const auto close = harness_.find_item(about->GetID("#CLOSE"), body);
+  ASSERT_TRUE(close);
+  harness_.click(close->GetCenter(), body);
+  EXPECT_FALSE(app_.show_about);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Sizes, AboutPlace,
+    ::testing::Values(AboutPlaceCase{"shrunk_below_its_size", {640, 720}, {80, 70}, {360, 300}},
+                      AboutPlaceCase{
+                          "dragged_to_the_corner_then_shrunk", {640, 720}, {630, 700}, {560, 600}},
+                      AboutPlaceCase{"opened_in_a_small_window", {300, 280}, {20, 20}, {300, 280}}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST(FooterLayout, NarrowWindowWrapsTheFooterRowInsteadOfRunningPastTheEdge) {
   App app;
