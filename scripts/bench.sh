@@ -17,7 +17,7 @@ mkdir -p "$VELMORA_BENCH_CACHE"
 echo "== build"
 bash scripts/build.sh "$build" -DVELMORA_BENCHMARKS=ON
 cmake --build "$build" --target opening_bench json_bench song_order_bench frame_bench \
-  open_memory create_once velmora
+  open_memory create_once window_wakes velmora
 rm -rf "$results"
 mkdir -p "$results"
 
@@ -103,6 +103,10 @@ rm -rf "$work"
 echo "== idle window"
 python3 bench/idle_cpu.py "$build/src/main/velmora" "$(device 10000)" 10 >"$results/idle.json" ||
   if ! grep -q error "$results/idle.json"; then fail idle.json "idle measurement failed"; fi
+
+echo "== window frames"
+python3 bench/window_frames.py "$build/bench/window_wakes" "$(device 10000)" >"$results/window.json" ||
+  if ! grep -q error "$results/window.json"; then fail window.json "window frames failed"; fi
 
 echo "== figures"
 python3 bench/summarize.py "$results"
