@@ -9,7 +9,9 @@ namespace velmora {
 namespace {
 
 struct ClickGuard {
+  // A new context (a test's, possibly at a freed one's address) starts its frames anew.
   const ImGuiContext* context = nullptr;
+  int frame = 0;
   // The widget of the last acting click, as it stood then.
   bool acted = false;
   ImGuiID id = 0;
@@ -32,10 +34,12 @@ bool same_rect(const ImRect& a, const ImRect& b) {
 }  // namespace
 
 void guard_double_clicks() {
-  if (guard.context != GImGui) {
+  const int frame = ImGui::GetFrameCount();
+  if (guard.context != GImGui || frame <= guard.frame) {
     guard = ClickGuard{};
     guard.context = GImGui;
   }
+  guard.frame = frame;
   if (guard.acted) {
     guard.in_place = guard.frames_since > 0 && guard.seen_in_place;
     guard.seen_in_place = false;
