@@ -87,6 +87,21 @@ void draw_frame(GLFWwindow* window, App& app) {
   glfwSwapBuffers(window);
 }
 
+// Whether the toolkit last saw a mouse button other than it now is. The backend shows a
+// press that came and went between two frames as held for one frame; when the release is
+// taken in the same batch of events, no event is left to wake the window for it, so the
+// window must draw on until the toolkit has seen the button as it is.
+bool mouse_buttons_pending(GLFWwindow* window) {
+  const ImGuiIO& io = ImGui::GetIO();
+  for (int button = 0; button <= GLFW_MOUSE_BUTTON_LAST && button < IM_ARRAYSIZE(io.MouseDown);
+       ++button) {
+    if (io.MouseDown[button] != (glfwGetMouseButton(window, button) == GLFW_PRESS)) {
+      return true;
+    }
+  }
+  return false;
+}
+
 void draw_until_settled(GLFWwindow* window, App& app) {
   const auto start = std::chrono::steady_clock::now();
   FrameSettling settling;
@@ -102,7 +117,8 @@ void draw_until_settled(GLFWwindow* window, App& app) {
       settling.forget();
       continue;
     }
-    if (settling.settled(*ImGui::GetDrawData(), *ImGui::GetCurrentContext())) {
+    if (settling.settled(*ImGui::GetDrawData(), *ImGui::GetCurrentContext()) &&
+        !mouse_buttons_pending(window)) {
       break;
     }
     glfwPollEvents();

@@ -22,10 +22,11 @@ title=("$((left - 150))" "$((top + 3))" "$((left - 20))" "$((bottom - 3))")
 start_xvfb
 start_velmora
 screenshot_settled "$window" "$work/start.png"
+# Each click only once the window shows the pointer over its target.
 xdotool mousemove --window "$window" "$about_x" "$about_y"
-sleep 0.1
+screenshot_settled "$window" "$work/over-about.png" "$work/start.png"
 xdotool click 1
-screenshot_settled "$window" "$work/about.png" "$work/start.png"
+screenshot_settled "$window" "$work/about.png" "$work/over-about.png"
 
 xdotool windowsize --sync "$window" "$width" "$height"
 wait_for 10 bash -c "xdotool getwindowgeometry '$window' | grep -q 'Geometry: ${width}x$height'" ||
@@ -38,9 +39,9 @@ echo "active title colour next to the close button: $share"
 python3 -c "import sys; sys.exit(not $share > 0.8)" || fail "the About window's title bar is not there"
 
 xdotool mousemove --window "$window" "$(((left + right) / 2))" "$(((top + bottom) / 2))"
-sleep 0.1
+screenshot_settled "$window" "$work/over-close.png" "$ARTIFACTS/about-small-window.png"
 xdotool click 1
-screenshot_settled "$window" "$ARTIFACTS/about-closed.png" "$ARTIFACTS/about-small-window.png"
+screenshot_settled "$window" "$ARTIFACTS/about-closed.png" "$work/over-close.png"
 share=$(python3 "$here/colour_share.py" "$ARTIFACTS/about-closed.png" "${title[@]}" 41 74 122)
 python3 -c "import sys; sys.exit(not $share < 0.05)" || fail "the close button did not close About"
 
