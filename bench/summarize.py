@@ -343,6 +343,25 @@ def first_frame(table, result):
                   extra <= WINDOW_MEMORY_GOAL_MIB if is_goal else True)
 
 
+def window(table, result):
+    name = "window frame under Xvfb, 10,000 songs (layout, software drawing, swap)"
+    if "error" in result:
+        table.missing(name, result["error"])
+        return
+    table.add(name, f"{result['frame_ms_median']:.2f} ms", "", "", "(reference)", True)
+    events = [("mouse_move", "a mouse move"), ("click_on_nothing", "a click on no widget"),
+              ("key_tab", "a Tab key (down and up)"),
+              ("click_opens_combo", "a click that opens a combo box")]
+    for key, what in events:
+        kind = result.get(key)
+        if not kind:
+            table.missing(f"frames for {what}", "not measured")
+            continue
+        per_event = kind["wakes"] / kind["events"]
+        table.add(f"frames for {what}", f"{kind['frames_per_event']:.1f} frames",
+                  f"{per_event:.1f} wake-ups per event", "", "(reference)", True)
+
+
 def main(argv):
     if len(argv) != 1:
         print(__doc__, file=sys.stderr)
@@ -359,6 +378,7 @@ def main(argv):
     writing(table, load(folder, "create.json"))
     idle(table, load(folder, "idle.json"))
     first_frame(table, load(folder, "first_frame.json"))
+    window(table, load(folder, "window.json"))
     machine = load(folder, "machine.json")
     text = (f"Machine: {machine.get('cpu', '?')}, {machine.get('nproc', '?')} cores\n\n"
             + table.markdown() + "\n")

@@ -20,7 +20,7 @@ mkdir -p "$VELMORA_BENCH_CACHE"
 echo "== build"
 bash scripts/build.sh "$build" -DVELMORA_BENCHMARKS=ON
 cmake --build "$build" --target opening_bench json_bench song_order_bench frame_bench \
-  open_memory create_once first_open first_frame velmora
+  open_memory create_once first_open first_frame window_wakes velmora
 rm -rf "$results"
 mkdir -p "$results"
 
@@ -126,6 +126,10 @@ python3 bench/first_frame.py "$build/bench/first_frame" "$build/src/main/velmora
   "${FIRST_FRAME_RUNS:-7}" ascii="$(device 10000 ascii)" cjk="$(device 10000)" \
   >"$results/first_frame.json" ||
   if ! grep -q error "$results/first_frame.json"; then fail first_frame.json "first frame measurement failed"; fi
+
+echo "== window frames"
+python3 bench/window_frames.py "$build/bench/window_wakes" "$(device 10000)" >"$results/window.json" ||
+  if ! grep -q error "$results/window.json"; then fail window.json "window frames failed"; fi
 
 echo "== figures"
 python3 bench/summarize.py "$results"

@@ -2,6 +2,8 @@
 
 #include <imgui.h>
 
+#include "ui/click_guard.hpp"
+
 namespace velmora {
 
 void backups_list_ui(const std::vector<std::string>& backups,
@@ -18,7 +20,9 @@ void backup_row_ui(const std::string& name, std::optional<std::string>& restore_
   ImGui::AlignTextToFramePadding();
   ImGui::TextUnformatted(name.c_str(), name.c_str() + name.size());
   ImGui::SameLine();
-  if (ImGui::Button(kRestoreButtonText)) {
+  const bool restore = ImGui::Button(kRestoreButtonText);
+  guarded_item(name, restore);
+  if (restore) {
     restore_request = name;
   }
 }

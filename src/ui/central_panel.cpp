@@ -6,12 +6,14 @@
 
 #include <fmt/format.h>
 #include <imgui.h>
+#include <imgui_internal.h>
 
 #include "playlists/create_playlists.hpp"
 #include "playlists/file_helpers.hpp"
 #include "playlists/restore.hpp"
 #include "ui/app_glyphs.hpp"
 #include "ui/backups_list.hpp"
+#include "ui/click_guard.hpp"
 #include "ui/fitted_scroll_area.hpp"
 #include "ui/headphones_row.hpp"
 #include "ui/plan_list.hpp"
@@ -58,6 +60,23 @@ void restore_handling(App& app, const std::filesystem::path& root, const std::st
   want_glyphs_of(app);
 }
 
+// A plan opened anew (other headphones, or the same ones again) starts at the top of its
+// list; the toolkit would keep the last plan's scroll position, since the area is the same.
+// Every opening draws new random playlist ids, so they tell one plan from the next.
+void scroll_new_plan_to_top(const Plan& plan) {
+  ImGuiID shown = 0;
+  if (!plan.playlists.empty()) {
+    shown = ImHashStr(plan.playlists.front().playlist_id.c_str());
+    shown = ImHashStr(plan.playlists.back().playlist_id.c_str(), 0, shown);
+  }
+  ImGuiStorage* storage = ImGui::GetStateStorage();
+  const ImGuiID key = ImGui::GetID("##plan_shown");
+  if (storage->GetInt(key, 0) != static_cast<int>(shown)) {
+    storage->SetInt(key, static_cast<int>(shown));
+    ImGui::SetNextWindowScroll(ImVec2(0.0f, 0.0f));
+  }
+}
+
 void plan_block(App& app) {
   if (!app.plan) {
     return;
@@ -72,12 +91,15 @@ void plan_block(App& app) {
   ImGui::TextUnformatted(
       fmt::format("{} playlists will be created, one per music folder:", plan.playlists.size())
           .c_str());
+  scroll_new_plan_to_top(plan);
   {
     FittedScrollArea area(kPlanAreaName, ImGui::GetContentRegionAvail().y * kPlanAreaShare);
     playlist_plans_ui(plan.playlists);
   }
   ImGui::Dummy(ImVec2(0.0f, kSpaceAboveCreate * ui_scale()));
-  if (ImGui::Button(kCreateButtonText)) {
+  const bool create = ImGui::Button(kCreateButtonText);
+  guarded_item(kCreateButtonText, create);
+  if (create) {
     create_handling(app, *app.headphones, plan);
   }
 }

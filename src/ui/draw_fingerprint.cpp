@@ -1,5 +1,6 @@
 #include "ui/draw_fingerprint.hpp"
 
+#include <cfloat>
 #include <cstring>
 
 namespace velmora {
@@ -18,6 +19,11 @@ class Hasher {
   void add_value(const T& value) {
     add(&value, sizeof value);
   }
+  void add_vec(const ImVec2& value) {
+    add_value(value.x);
+    add_value(value.y);
+  }
+  void add_window(const ImGuiWindow* window) { add_value(window != nullptr ? window->ID : 0u); }
   std::uint64_t value() const { return hash_; }
 
  private:
@@ -51,6 +57,69 @@ std::uint64_t draw_fingerprint(const ImDrawData& data) {
     }
   }
   return hasher.value();
+}
+
+std::uint64_t toolkit_state_fingerprint(const ImGuiContext& context) {
+  Hasher hasher;
+  hasher.add_value(context.HoveredId);
+  hasher.add_value(context.ActiveId);
+  hasher.add_window(context.HoveredWindow);
+  hasher.add_window(context.ActiveIdWindow);
+  hasher.add_window(context.MovingWindow);
+  hasher.add_value(context.NavId);
+  hasher.add_window(context.NavWindow);
+  hasher.add_value(context.NavLayer);
+  hasher.add_value(context.NavDisableHighlight);
+  hasher.add_value(context.NavDisableMouseHover);
+  hasher.add_value(context.DragDropActive);
+  hasher.add_value(context.OpenPopupStack.Size);
+  for (const ImGuiPopupData& popup : context.OpenPopupStack) {
+    hasher.add_value(popup.PopupId);
+    hasher.add_window(popup.Window);
+  }
+  // Back to front, so a window brought to the front counts as a change.
+  for (const ImGuiWindow* window : context.Windows) {
+    hasher.add_value(window->ID);
+    hasher.add_value(window->Active);
+    hasher.add_value(window->Hidden);
+    hasher.add_value(window->Collapsed);
+    hasher.add_vec(window->Pos);
+    hasher.add_vec(window->SizeFull);
+    hasher.add_vec(window->ContentSize);
+    hasher.add_vec(window->Scroll);
+    hasher.add_value(window->ScrollbarX);
+    hasher.add_value(window->ScrollbarY);
+  }
+  return hasher.value();
+}
+
+bool toolkit_owes_frames(const ImGuiContext& context) {
+  if (context.NavInitRequest || context.NavMoveSubmitted || context.NavMoveForwardToNextFrame ||
+      context.NavNextActivateId != 0) {
+    return true;
+  }
+  for (const ImGuiWindow* window : context.Windows) {
+    if (!window->Active) {
+      continue;
+    }
+    if (window->HiddenFramesCanSkipItems > 0 || window->HiddenFramesCannotSkipItems > 0 ||
+        window->HiddenFramesForRenderOnly > 0 || window->AutoFitFramesX > 0 ||
+        window->AutoFitFramesY > 0 || window->ScrollTarget.x != FLT_MAX ||
+        window->ScrollTarget.y != FLT_MAX) {
+      return true;
+    }
+  }
+  return false;
+}
+
+bool FrameSettling::settled(const ImDrawData& data, const ImGuiContext& context) {
+  const std::uint64_t draw = draw_fingerprint(data);
+  const std::uint64_t state = toolkit_state_fingerprint(context);
+  const bool repeated = have_previous_ && draw == previous_draw_ && state == previous_state_;
+  previous_draw_ = draw;
+  previous_state_ = state;
+  have_previous_ = true;
+  return repeated && !toolkit_owes_frames(context);
 }
 
 }  // namespace velmora

@@ -8,6 +8,7 @@
 
 #include "playlists/text_display.hpp"
 #include "ui/app_glyphs.hpp"
+#include "ui/click_guard.hpp"
 #include "ui/folder_picker.hpp"
 #include "ui/path_equality.hpp"
 
@@ -93,8 +94,10 @@ void headphones_combo_ui(const std::vector<std::filesystem::path>& candidates,
     const float text_width = ImGui::CalcTextSize(text.data(), text.data() + text.size()).x;
     // Where the toolkit would put the entry's label; its rectangle also holds the spacing.
     const ImVec2 text_pos = ImGui::GetCursorScreenPos();
-    if (ImGui::Selectable("", selected, ImGuiSelectableFlags_SpanAvailWidth,
-                          ImVec2(text_width, 0.0f))) {
+    const bool picked = ImGui::Selectable("", selected, ImGuiSelectableFlags_SpanAvailWidth,
+                                          ImVec2(text_width, 0.0f));
+    guarded_item(text, picked);
+    if (picked) {
       picked_folder = candidate;
     }
     draw_unparsed_text(ImGui::GetWindowDrawList(), text_pos, ImGui::GetItemRectMax(), text);

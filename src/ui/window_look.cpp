@@ -8,9 +8,13 @@ namespace velmora {
 
 void setup_window_look(float scale) {
   ImGui::StyleColorsDark();
+  // Every button, combo box and section can be reached and pressed from the keyboard too.
+  ImGui::GetIO().ConfigFlags |= ImGuiConfigFlags_NavEnableKeyboard;
   ImGuiStyle& style = ImGui::GetStyle();
   // The About window floats over the panels; see-through it would mix their texts.
   style.Colors[ImGuiCol_WindowBg].w = 1.0f;
+  // Popups too, or the text under a combo box's list shows through it.
+  style.Colors[ImGuiCol_PopupBg].w = 1.0f;
   style.FrameRounding = 3.0f;
   style.GrabRounding = 3.0f;
   style.PopupRounding = 3.0f;

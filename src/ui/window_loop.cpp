@@ -1,5 +1,6 @@
 #include "ui/window_loop.hpp"
 
+#include <chrono>
 #include <cmath>
 #include <cstdint>
 #include <optional>
@@ -22,10 +23,7 @@
 namespace velmora {
 namespace {
 
-// A wake-up draws until a frame repeats the one before it (a click takes a press frame, a
-// release frame and the frame that shows its result; a combo box a few more), but never more
-// than this.
-constexpr int kMaxFramesPerWake = 8;
+const WakeObserver* wake_observer = nullptr;
 
 std::string glfw_error_text() {
   const char* description = nullptr;
@@ -95,33 +93,56 @@ void draw_frame(GLFWwindow* window, App& app) {
   glfwSwapBuffers(window);
 }
 
+// Whether the toolkit last saw a mouse button other than it now is. The backend shows a
+// press that came and went between two frames as held for one frame; when the release is
+// taken in the same batch of events, no event is left to wake the window for it, so the
+// window must draw on until the toolkit has seen the button as it is.
+bool mouse_buttons_pending(GLFWwindow* window) {
+  const ImGuiIO& io = ImGui::GetIO();
+  for (int button = 0; button <= GLFW_MOUSE_BUTTON_LAST && button < IM_ARRAYSIZE(io.MouseDown);
+       ++button) {
+    if (io.MouseDown[button] != (glfwGetMouseButton(window, button) == GLFW_PRESS)) {
+      return true;
+    }
+  }
+  return false;
+}
+
 void draw_until_settled(GLFWwindow* window, App& app) {
-  std::uint64_t previous = 0;
-  bool have_previous = false;
-  for (int i = 0; i < kMaxFramesPerWake; ++i) {
+  const auto start = std::chrono::steady_clock::now();
+  FrameSettling settling;
+  int frames = 0;
+  while (frames < kMaxFramesPerWake) {
     draw_frame(window, app);
+    ++frames;
     if (fonts_need_rebuild()) {
       // The frame just drawn lacked glyphs; draw again with them.
       rebuild_fonts();
       ImGui_ImplOpenGL3_DestroyFontsTexture();
       ImGui_ImplOpenGL3_CreateFontsTexture();
-      have_previous = false;
+      settling.forget();
       continue;
     }
-    const std::uint64_t current = draw_fingerprint(*ImGui::GetDrawData());
-    if (have_previous && previous == current) {
-      return;
+    if (settling.settled(*ImGui::GetDrawData(), *ImGui::GetCurrentContext()) &&
+        !mouse_buttons_pending(window)) {
+      break;
     }
-    previous = current;
-    have_previous = true;
     glfwPollEvents();
     if (glfwWindowShouldClose(window)) {
-      return;
+      break;
     }
+  }
+  if (wake_observer != nullptr) {
+    const std::chrono::duration<double> spent = std::chrono::steady_clock::now() - start;
+    (*wake_observer)(WakeReport{frames, spent.count()});
   }
 }
 
 }  // namespace
+
+void observe_wakes(const WakeObserver* observer) {
+  wake_observer = observer;
+}
 
 Expected<void, std::string> run_window(const WindowOptions& options,
                                        const std::function<App()>& create_application) {

@@ -22,6 +22,17 @@ struct WindowOptions {
 // and only as many as the toolkit needs to settle, so an idle window costs nothing. Gives a
 // description naming the failed step when the window system, the window or its renderer
 // cannot be set up.
+// What one wake-up of the window cost: the frames it drew (each laid out, drawn and swapped)
+// and the time they took together.
+struct WakeReport {
+  int frames = 0;
+  double seconds = 0.0;
+};
+using WakeObserver = std::function<void(const WakeReport&)>;
+// Makes the window loop tell observer about every wake-up from now on; null stops it. For
+// the benchmarks, which run the real loop; the program itself never sets one.
+void observe_wakes(const WakeObserver* observer);
+
 Expected<void, std::string> run_window(const WindowOptions& options,
                                        const std::function<App()>& create_application);
 

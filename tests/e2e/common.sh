@@ -59,6 +59,12 @@ screenshot_settled() {
   mkdir -p "$(dirname "$out")"
   for _ in $(seq 100); do
     import -window "$window" "$out"
+    # A window not drawn yet is one flat colour; under a slow build that can last for two
+    # screenshots, and a click then lands before the first frame is on screen.
+    if [ "$(convert "$out" -format %k info:)" -le 1 ]; then
+      sleep 0.2
+      continue
+    fi
     current=$(md5sum <"$out")
     if [ "$current" != "$before" ]; then
       [ "$current" = "$previous" ] && return 0

@@ -6,12 +6,16 @@
 //   velmora_layout_probe [state...] [--rect] <window name> <widget label>
 //   velmora_layout_probe [state...] [--rect] --section <folder>
 //   velmora_layout_probe [state...] [--rect] --row <folder> <row>
+//   velmora_layout_probe [state...] [--rect] --restore <row>
 //
 // The state options put the window where a user's earlier steps left it:
 //   --open <folder>                 that playlist's section is open (as after a click on it)
 //   --move <folder> <row> <gap>     that playlist's song at <row> was dropped at <gap>
+//   --about                         the About window is open (opened at the program's size)
+//   --resize <width> <height>       the window was then resized to that size
 // --section and --row find a playlist's section header or one of its song rows (0-based, in
-// displayed order); both must be in view. --rect prints "left top right bottom" instead: the
+// displayed order); both must be in view. --restore finds the "Restore" button of a backup's
+// row (0-based, newest first). --rect prints "left top right bottom" instead: the
 // first and last whole points inside the widget.
 #include <charconv>
 #include <cmath>
@@ -27,6 +31,8 @@
 
 #include "playlists/song_order.hpp"
 #include "support/imgui_harness.hpp"
+#include "ui/backups_list.hpp"
+#include "ui/central_panel.hpp"
 #include "ui/create_app.hpp"
 #include "ui/frame.hpp"
 #include "ui/plan_list.hpp"
@@ -39,17 +45,19 @@ struct Move {
   std::size_t gap = 0;
 };
 
-enum class Query : std::uint8_t { Widget, Section, Row };
+enum class Query : std::uint8_t { Widget, Section, Row, Restore };
 
 struct Options {
   std::set<std::string> open;
   std::vector<Move> moves;
   bool rect = false;
+  bool about = false;
+  std::optional<ImVec2> resize;
   Query query = Query::Widget;
   std::string window;   // Widget
   std::string label;    // Widget
   std::string folder;   // Section, Row
-  std::size_t row = 0;  // Row
+  std::size_t row = 0;  // Row, Restore
 };
 
 std::optional<std::size_t> parse_count(std::string_view text) {
@@ -77,6 +85,23 @@ std::optional<Options> parse(int argc, char** argv) {
       }
       options.moves.push_back(Move{argv[i + 1], *row, *gap});
       i += 3;
+    } else if (arg == "--about") {
+      options.about = true;
+    } else if (arg == "--resize" && left >= 2) {
+      const auto width = parse_count(argv[i + 1]);
+      const auto height = parse_count(argv[i + 2]);
+      if (!width || !height) {
+        return std::nullopt;
+      }
+      options.resize = ImVec2(static_cast<float>(*width), static_cast<float>(*height));
+      i += 2;
+    } else if (arg == "--restore" && left >= 1) {
+      const auto row = parse_count(argv[++i]);
+      if (!row) {
+        return std::nullopt;
+      }
+      options.query = Query::Restore;
+      options.row = *row;
     } else if (arg == "--rect") {
       options.rect = true;
     } else if (arg == "--section" && left >= 1) {
@@ -216,9 +241,10 @@ int main(int argc, char** argv) {
   const std::optional<Options> options = parse(argc, argv);
   if (!options) {
     std::fprintf(stderr,
-                 "usage: %s [--open <folder>]... [--move <folder> <row> <gap>]... [--rect]\n"
+                 "usage: %s [--open <folder>]... [--move <folder> <row> <gap>]... [--about]\n"
+                 "       [--resize <width> <height>] [--rect]\n"
                  "       (<window name> <widget label> | --section <folder> | --row <folder> "
-                 "<row>)\n",
+                 "<row> | --restore <row>)\n",
                  argv[0]);
     return 2;
   }
@@ -227,10 +253,35 @@ int main(int argc, char** argv) {
   if (!apply_moves(app, options->moves)) {
     return 1;
   }
+  app.show_about = options->about;
   const auto body = [&] { velmora::update(app); };
   harness.settle(body);
+  if (options->resize) {
+    ImGui::GetIO().DisplaySize = *options->resize;
+    harness.settle(body);
+  }
   if (!options->open.empty() && !open_sections(harness, options->open, body)) {
     return 1;
+  }
+  if (options->query == Query::Restore) {
+    ImGuiWindow* list = velmora::testing::ImGuiHarness::child_window(
+        velmora::testing::ImGuiHarness::window(velmora::kCentralPanelName),
+        velmora::kBackupsAreaName);
+    if (list == nullptr) {
+      std::fprintf(stderr, "no backups list\n");
+      return 1;
+    }
+    // Rows are told apart by position.
+    const int row = static_cast<int>(options->row);
+    const ImGuiID id =
+        ImHashStr(velmora::kRestoreButtonText, 0, ImHashData(&row, sizeof row, list->ID));
+    const auto rect = harness.find_item(id, body);
+    if (!rect) {
+      std::fprintf(stderr, "no Restore button in row %d\n", row);
+      return 1;
+    }
+    print(*rect, options->rect);
+    return 0;
   }
   if (options->query != Query::Widget) {
     const std::optional<ImRect> rect = plan_list_item(harness, *options, body);

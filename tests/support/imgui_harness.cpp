@@ -1,6 +1,5 @@
 #include "support/imgui_harness.hpp"
 
-#include <cstdint>
 #include <string>
 
 #include "ui/draw_fingerprint.hpp"
@@ -26,6 +25,10 @@ ImGuiHarness::ImGuiHarness(float width, float height, float scale) {
   io.LogFilename = nullptr;
   io.DisplaySize = ImVec2(width, height);
   io.DeltaTime = 1.0f / 60.0f;
+  // The toolkit's own key names stand for the keyboard's keys.
+  for (int key = 0; key < ImGuiKey_COUNT; ++key) {
+    io.KeyMap[key] = key;
+  }
   setup_window_look(scale);
   build_atlas();
 }
@@ -44,23 +47,26 @@ void ImGuiHarness::frame(const std::function<void()>& body) {
   }
 }
 
-void ImGuiHarness::settle(const std::function<void()>& body, int max_frames) {
-  std::uint64_t previous = 0;
-  bool have_previous = false;
-  for (int i = 0; i < max_frames; ++i) {
+int ImGuiHarness::settle(const std::function<void()>& body, int max_frames,
+                         const std::function<void()>& between_frames) {
+  FrameSettling settling;
+  int frames = 0;
+  while (frames < max_frames) {
     const bool rebuilding = fonts_need_rebuild();
     frame(body);
+    ++frames;
     if (rebuilding) {
-      have_previous = false;
+      settling.forget();
       continue;
     }
-    const std::uint64_t current = draw_fingerprint(*ImGui::GetDrawData());
-    if (have_previous && previous == current) {
-      return;
+    if (settling.settled(*ImGui::GetDrawData(), *GImGui)) {
+      break;
     }
-    previous = current;
-    have_previous = true;
+    if (between_frames) {
+      between_frames();
+    }
   }
+  return frames;
 }
 
 void ImGuiHarness::move_mouse(float x, float y) {
@@ -71,6 +77,20 @@ void ImGuiHarness::press(int button) {
 }
 void ImGuiHarness::release(int button) {
   ImGui::GetIO().MouseDown[button] = false;
+}
+
+void ImGuiHarness::key_down(ImGuiKey key) {
+  ImGui::GetIO().KeysDown[key] = true;
+}
+void ImGuiHarness::key_up(ImGuiKey key) {
+  ImGui::GetIO().KeysDown[key] = false;
+}
+
+void ImGuiHarness::type_key(ImGuiKey key, const std::function<void()>& body) {
+  key_down(key);
+  frame(body);
+  key_up(key);
+  frame(body);
 }
 
 void ImGuiHarness::click(ImVec2 at, const std::function<void()>& body, int button) {

@@ -7,6 +7,8 @@
 #include <imgui.h>
 #include <imgui_internal.h>
 
+#include "ui/draw_fingerprint.hpp"
+
 namespace velmora::testing {
 
 // A real Dear ImGui context with no GPU behind it: frames are laid out and their draw data
@@ -24,13 +26,21 @@ class ImGuiHarness {
   // Runs one frame: NewFrame, body, Render, then the font atlas rebuild if the frame asked
   // for glyphs.
   void frame(const std::function<void()>& body);
-  // Runs frames until two in a row draw the same (at most max_frames), as the window does
-  // after each event.
-  void settle(const std::function<void()>& body, int max_frames = 8);
+  // Runs frames by the window's own rule for one wake-up (at most max_frames), as the window
+  // does after each event, and gives the number of frames run. between_frames stands for
+  // the events the window would take in between (it polls after each unsettled frame).
+  int settle(const std::function<void()>& body, int max_frames = kMaxFramesPerWake,
+             const std::function<void()>& between_frames = {});
 
   void move_mouse(float x, float y);
   void press(int button = 0);
   void release(int button = 0);
+
+  // The keyboard: a key held down or let go, and a key pressed in one frame and let go in the
+  // next.
+  void key_down(ImGuiKey key);
+  void key_up(ImGuiKey key);
+  void type_key(ImGuiKey key, const std::function<void()>& body);
 
   // A click at a point: press in one frame, release in the next.
   void click(ImVec2 at, const std::function<void()>& body, int button = 0);

@@ -5,6 +5,8 @@
 
 #include <unistd.h>
 
+#include <cstdio>
+
 #include <filesystem>
 #include <optional>
 #include <ostream>
@@ -27,6 +29,7 @@
 #include "ui/folder_picker.hpp"
 #include "ui/footer_panel.hpp"
 #include "ui/headphones_row.hpp"
+#include "ui/plan_list.hpp"
 
 namespace velmora {
 namespace {
@@ -153,6 +156,44 @@ TEST_F(FrameTest, IdleFramesDrawTheSameSoTheWindowCanStopDrawing) {
   EXPECT_NE(draw_fingerprint(*ImGui::GetDrawData()), first);
 }
 
+// --- Settling ----------------------------------------------------------------------------
+
+// A still pointer: the press and the release of a click arrive in one wake-up, so the
+// window draws the press frame, takes the release, and draws on by its settling rule. The
+// toolkit hides a new popup in the frame that opens it, which draws the same as the press
+// frame; the rule must go on until the popup is drawn.
+TEST_F(FrameTest, ClickOnTheComboBoxWithAStillPointerDrawsItsPopupBeforeTheWindowWaits) {
+  start({"E:\\", "H:\\"});
+  const auto body = [&] { update(app_); };
+  const auto combo = harness_.find_item(central_id(kHeadphonesComboId), body);
+  ASSERT_TRUE(combo);
+  WorkingDirectory in(temp_.path());
+  harness_.move_mouse(combo->GetCenter().x, combo->GetCenter().y);
+  harness_.settle(body);
+  harness_.press();
+  const int frames = harness_.settle(body, kMaxFramesPerWake, [&] { harness_.release(); });
+  EXPECT_LT(frames, kMaxFramesPerWake);  // it settled, not just stopped
+  ImGuiWindow* popup = ImGuiHarness::combo_popup();
+  ASSERT_NE(popup, nullptr);
+  EXPECT_FALSE(popup->Hidden);
+  // The last frame drawn, the one left on screen, holds the popup and its two entries.
+  const ImDrawData& drawn = *ImGui::GetDrawData();
+  bool popup_drawn = false;
+  for (int i = 0; i < drawn.CmdListsCount; ++i) {
+    popup_drawn = popup_drawn || drawn.CmdLists[i] == popup->DrawList;
+  }
+  EXPECT_TRUE(popup_drawn);
+  EXPECT_GE(popup->ContentSize.y, 2 * ImGui::GetTextLineHeight());
+  // Its background, the first thing it draws, hides what lies under it.
+  ASSERT_GT(popup->DrawList->VtxBuffer.Size, 0);
+  EXPECT_EQ(popup->DrawList->VtxBuffer[0].col >> IM_COL32_A_SHIFT, 0xFFu);
+}
+
+TEST_F(FrameTest, AnIdleWindowSettlesInTwoFrames) {
+  start({"H:\\"});
+  EXPECT_EQ(harness_.settle([&] { update(app_); }), 2);
+}
+
 // --- Create playlists --------------------------------------------------------------------
 
 TEST_F(FrameTest, CreatePlaylistsClickWritesTheFilesAndListsTheNewBackupInTheSameFrame) {
@@ -274,6 +315,149 @@ TEST_F(FrameTest, RestoreOfVanishedHeadphonesReportsTheErrorAndEmptiesTheList) {
   EXPECT_TRUE(app_.backups.empty());
 }
 
+// --- Double clicks ------------------------------------------------------------------------
+
+class DoubleClicks : public FrameTest {
+ protected:
+  void SetUp() override {
+    make_headphones(temp_, "H:\\", kTwoFolders);
+    const std::string index = read_whole_file(drive("H:\\") / "SYSTEM/allsong.lst");
+    for (const char* backup : {"2024-01-01T00-00-00Z", "2025-01-01T00-00-00Z"}) {
+      temp_.write(std::string("H:\\/PLAYLIST_BACKUPS/") + backup + "/allsong.lst", index);
+      temp_.write(std::string("H:\\/PLAYLIST_BACKUPS/") + backup + "/PL.TXT", "[]");
+    }
+    start({});
+  }
+
+  static std::string restored(const std::string& backup) {
+    return "Restored playlists from " + backup + ". Safely eject your headphones now.";
+  }
+
+  // A click with a still pointer as the window takes it: the press wakes it, the release
+  // comes in while it draws, and it draws on until settled.
+  void click_at(ImVec2 at) {
+    WorkingDirectory in(temp_.path());
+    const auto body = [&] { update(app_); };
+    harness_.move_mouse(at.x, at.y);
+    harness_.press();
+    harness_.settle(body, kMaxFramesPerWake, [&] { harness_.release(); });
+  }
+
+  // Two clicks at one point, the second within the toolkit's double-click time.
+  void double_click(ImVec2 at) {
+    const double first = ImGui::GetTime();
+    click_at(at);
+    EXPECT_LT(ImGui::GetTime() - first, ImGui::GetIO().MouseDoubleClickTime);
+    click_at(at);
+  }
+
+  // Lets the double-click time pass without input.
+  void wait_long() {
+    WorkingDirectory in(temp_.path());
+    ImGui::GetIO().DeltaTime = 1.0f;
+    harness_.frame([&] { update(app_); });
+    ImGui::GetIO().DeltaTime = 1.0f / 60.0f;
+    harness_.settle([&] { update(app_); });
+  }
+
+  ImRect item(ImGuiID id) {
+    WorkingDirectory in(temp_.path());
+    const auto found = harness_.find_item(id, [&] { update(app_); });
+    EXPECT_TRUE(found);
+    return found.value_or(ImRect());
+  }
+
+  std::size_t backups_on_disk() const {
+    const fs::path folder = temp_.path() / "H:\\" / "PLAYLIST_BACKUPS";
+    return static_cast<std::size_t>(
+        std::distance(fs::directory_iterator(folder), fs::directory_iterator()));
+  }
+
+  std::vector<std::string> open_sections() {
+    std::vector<std::string> open;
+    const PlanListLayoutObserver observer = [&](std::string_view folder, PlanListItem kind,
+                                                std::size_t, ImVec2, ImVec2) {
+      if (kind == PlanListItem::OrderCombo) {
+        open.emplace_back(folder);
+      }
+    };
+    observe_plan_list_layout(&observer);
+    frame();
+    observe_plan_list_layout(nullptr);
+    return open;
+  }
+};
+
+struct RestoreRowCase {
+  const char* name;
+  int row;
+  const char* backup;
+  bool status_shown;  // a status line from before, so only the list moves
+  friend void PrintTo(const RestoreRowCase& c, std::ostream* os) { *os << c.name; }
+};
+
+class DoubleClickRestore : public DoubleClicks,
+                           public ::testing::WithParamInterface<RestoreRowCase> {};
+
+TEST_P(DoubleClickRestore, RestoresOnceTheBackupUnderTheFirstClick) {
+  ASSERT_EQ(backups_on_disk(), 2u);
+  if (GetParam().status_shown) {
+    app_.status = "Restored playlists from an earlier backup.";
+    settle();
+  }
+  const ImRect restore = item(row_button_id(backups_list(), GetParam().row, kRestoreButtonText));
+  double_click(restore.GetCenter());
+  EXPECT_EQ(backups_on_disk(), 3u);  // one safety backup
+  EXPECT_EQ(app_.status, restored(GetParam().backup));
+  EXPECT_EQ(app_.backups.size(), 3u);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Rows, DoubleClickRestore,
+    ::testing::Values(RestoreRowCase{"newest", 0, "2025-01-01T00-00-00Z", false},
+                      RestoreRowCase{"older", 1, "2024-01-01T00-00-00Z", false},
+                      RestoreRowCase{"newest_under_a_status", 0, "2025-01-01T00-00-00Z", true},
+                      RestoreRowCase{"older_under_a_status", 1, "2024-01-01T00-00-00Z", true}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(DoubleClicks, DoubleClickOnCreatePlaylistsCreatesOnceAndTouchesNothingElse) {
+  const ImRect create = item(central_id(kCreateButtonText));
+  double_click(create.GetCenter());
+  EXPECT_EQ(backups_on_disk(), 3u);
+  ASSERT_EQ(app_.backups.size(), 3u);
+  EXPECT_EQ(app_.status, "Done! Your old playlists were backed up as " + app_.backups[0] +
+                             ". Safely eject your headphones now.");
+  EXPECT_THAT(open_sections(), ::testing::IsEmpty());
+  EXPECT_EQ(ImGuiHarness::combo_popup(), nullptr);
+}
+
+TEST_F(DoubleClicks, TwoClicksFurtherApartThanADoubleClickBothAct) {
+  const ImGuiID newest = row_button_id(backups_list(), 0, kRestoreButtonText);
+  click_at(item(newest).GetCenter());
+  wait_long();
+  // Aimed anew: the first click's status line moved the list down.
+  click_at(item(newest).GetCenter());
+  EXPECT_EQ(backups_on_disk(), 4u);
+  // The second restored the safety backup the first one made, which was under the pointer.
+  EXPECT_EQ(app_.status, restored(app_.backups[1]));
+}
+
+TEST_F(DoubleClicks, DoubleClickOnAHeadphonesEntryOpensThemAndTheSecondPressDoesNothing) {
+  make_headphones(temp_, "K:\\", kTwoFolders);
+  activate(central_id(kRefreshButtonText));
+  ASSERT_EQ(app_.candidates.size(), 2u);
+  const ImRect combo = item(central_id(kHeadphonesComboId));
+  click_at(combo.GetCenter());
+  ImGuiWindow* popup = ImGuiHarness::combo_popup();
+  ASSERT_NE(popup, nullptr);
+  const ImRect entry = item(row_button_id(popup, 1, ""));
+  double_click(entry.GetCenter());
+  EXPECT_EQ(*app_.headphones, fs::path("K:\\"));
+  EXPECT_EQ(ImGuiHarness::combo_popup(), nullptr);
+  EXPECT_THAT(open_sections(), ::testing::IsEmpty());
+  EXPECT_EQ(backups_on_disk(), 2u);
+}
+
 // --- Picker row --------------------------------------------------------------------------
 
 TEST_F(FrameTest, PickingAnEntryOfTheComboBoxOpensThatFolder) {
@@ -363,6 +547,48 @@ INSTANTIATE_TEST_SUITE_P(Picks, BrowseResults,
                                                       std::nullopt, StatusAfter::NotHeadphones}),
                          [](const auto& info) { return std::string(info.param.name); });
 
+struct ReopenCase {
+  const char* name;
+  int entry;  // of the combo box: 0 is the open drive, 1 the other one
+  friend void PrintTo(const ReopenCase& c, std::ostream* os) { *os << c.name; }
+};
+
+class ReopenScroll : public FrameTest, public ::testing::WithParamInterface<ReopenCase> {};
+
+TEST_P(ReopenScroll, ANewPlanStartsAtTheTopOfTheList) {
+  std::vector<std::string> songs;
+  for (int folder = 0; folder < 60; ++folder) {
+    songs.push_back("Folder " + std::to_string(100 + folder) + "/song.mp3");
+  }
+  start({"H:\\", "K:\\"}, songs);
+  ASSERT_EQ(*app_.headphones, fs::path("H:\\"));
+  char name[128];
+  std::snprintf(name, sizeof name, "%s/%08X", central()->Name, central_id(kPlanAreaName));
+  ImGuiWindow* plan_area = ImGuiHarness::window(name);
+  ASSERT_NE(plan_area, nullptr);
+  // The wheel over the list scrolls it down.
+  harness_.move_mouse(plan_area->Rect().GetCenter().x, plan_area->Rect().GetCenter().y);
+  ImGui::GetIO().MouseWheel = -30.0f;
+  frame();
+  ImGui::GetIO().MouseWheel = 0.0f;
+  settle();
+  ASSERT_GT(plan_area->Scroll.y, 0.0f);
+
+  activate(central_id(kHeadphonesComboId));
+  frame();
+  ImGuiWindow* popup = ImGuiHarness::combo_popup();
+  ASSERT_NE(popup, nullptr);
+  activate(row_button_id(popup, GetParam().entry, ""));
+  settle();
+  EXPECT_EQ(plan_area->Scroll.y, 0.0f);
+  EXPECT_EQ(ImGuiHarness::window(name), plan_area);
+}
+
+INSTANTIATE_TEST_SUITE_P(Plans, ReopenScroll,
+                         ::testing::Values(ReopenCase{"same_headphones_again", 0},
+                                           ReopenCase{"other_headphones", 1}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
 // --- Footer and About --------------------------------------------------------------------
 
 TEST_F(FrameTest, AboutButtonOpensTheWindowInTheSameFrameAndItsCloseControlClosesIt) {
@@ -389,6 +615,164 @@ TEST_F(FrameTest, AboutButtonOpensTheWindowInTheSameFrameAndItsCloseControlClose
   activate(about_button);
   EXPECT_TRUE(app_.show_about);
 }
+
+// --- Keyboard ----------------------------------------------------------------------------
+
+struct KeyCase {
+  const char* name;
+  ImGuiKey key;
+  friend void PrintTo(const KeyCase& c, std::ostream* os) { *os << c.name; }
+};
+
+class PressKeys : public FrameTest, public ::testing::WithParamInterface<KeyCase> {
+ protected:
+  // A key as the window takes it: pressed and let go, each followed by a wake-up's frames.
+  void type(ImGuiKey key) {
+    WorkingDirectory in(temp_.path());
+    const auto body = [&] { update(app_); };
+    harness_.key_down(key);
+    harness_.settle(body);
+    harness_.key_up(key);
+    harness_.settle(body);
+  }
+  static ImGuiID focused() { return GImGui->NavId; }
+};
+
+TEST_P(PressKeys, TabReachesAboutAndLicensesAndTheKeyOpensTheAboutWindow) {
+  start({"H:\\"});
+  type(ImGuiKey_Tab);
+  EXPECT_EQ(focused(), footer()->GetID(kAboutButtonText));
+  EXPECT_FALSE(app_.show_about);
+  type(GetParam().key);
+  EXPECT_TRUE(app_.show_about);
+  ASSERT_NE(ImGuiHarness::window(kAboutWindowName), nullptr);
+  EXPECT_EQ(ImGuiHarness::window(kAboutWindowName)->LastFrameActive, ImGui::GetFrameCount());
+  // The new window has the focus; Tab goes round the areas, from it to the central panel's
+  // first widget, and Shift+Tab back.
+  type(ImGuiKey_Tab);
+  EXPECT_EQ(focused(), central_id(kHeadphonesComboId));
+  ImGui::GetIO().KeyShift = true;
+  type(ImGuiKey_Tab);
+  ImGui::GetIO().KeyShift = false;
+  EXPECT_EQ(GImGui->NavWindow, ImGuiHarness::window(kAboutWindowName));
+}
+
+TEST_P(PressKeys, EveryControlOfTheCentralPanelIsReachedByArrowsAndPressedByTheKey) {
+  start({"H:\\"});
+  const ImGuiKey key = GetParam().key;
+  type(ImGuiKey_Tab);
+  type(ImGuiKey_Tab);
+  ASSERT_EQ(focused(), central_id(kHeadphonesComboId));
+  type(ImGuiKey_RightArrow);
+  EXPECT_EQ(focused(), central_id(kRefreshButtonText));
+  type(ImGuiKey_RightArrow);
+  EXPECT_EQ(focused(), central_id(kBrowseButtonText));
+  type(ImGuiKey_LeftArrow);
+  type(ImGuiKey_LeftArrow);
+  type(key);
+  EXPECT_NE(ImGuiHarness::combo_popup(), nullptr);
+  type(ImGuiKey_Escape);
+  EXPECT_EQ(ImGuiHarness::combo_popup(), nullptr);
+
+  // Into the plan list: its first section opens, and its order choice opens its list.
+  // A scroll area named by an id is named "<parent>/<id in hex>".
+  char plan_area_name[128];
+  std::snprintf(plan_area_name, sizeof plan_area_name, "%s/%08X", central()->Name,
+                central_id(kPlanAreaName));
+  ImGuiWindow* plan_area = ImGuiHarness::window(plan_area_name);
+  ASSERT_NE(plan_area, nullptr);
+  type(ImGuiKey_DownArrow);
+  type(key);
+  EXPECT_EQ(GImGui->NavWindow, plan_area);
+  std::vector<std::string> orders_shown;
+  const PlanListLayoutObserver observer = [&](std::string_view folder, PlanListItem item,
+                                              std::size_t, ImVec2, ImVec2) {
+    if (item == PlanListItem::OrderCombo) {
+      orders_shown.emplace_back(folder);
+    }
+  };
+  observe_plan_list_layout(&observer);
+  type(key);
+  frame();
+  observe_plan_list_layout(nullptr);
+  EXPECT_THAT(orders_shown, ::testing::Contains(plan().playlists[0].folder));
+  type(ImGuiKey_DownArrow);
+  type(key);
+  EXPECT_NE(ImGuiHarness::combo_popup(), nullptr);
+  type(ImGuiKey_Escape);
+  type(ImGuiKey_Escape);  // back out of the plan list
+  EXPECT_EQ(GImGui->NavWindow, central());
+
+  // "Create playlists", then a backup's "Restore".
+  type(ImGuiKey_DownArrow);
+  EXPECT_EQ(focused(), central_id(kCreateButtonText));
+  type(key);
+  ASSERT_EQ(app_.backups.size(), 1u);
+  type(ImGuiKey_DownArrow);
+  type(key);
+  EXPECT_EQ(GImGui->NavWindow, backups_list());
+  type(key);
+  EXPECT_THAT(app_.status, StartsWith("Restored playlists from "));
+}
+
+INSTANTIATE_TEST_SUITE_P(ActivationKeys, PressKeys,
+                         ::testing::Values(KeyCase{"space", ImGuiKey_Space},
+                                           KeyCase{"enter", ImGuiKey_Enter}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+struct AboutPlaceCase {
+  const char* name;
+  ImVec2 open_in;    // the main window's size when About is opened
+  ImVec2 moved_to;   // where the user then drags About's title bar
+  ImVec2 shrunk_to;  // the main window's size after
+  friend void PrintTo(const AboutPlaceCase& c, std::ostream* os) { *os << c.name; }
+};
+
+class AboutPlace : public FrameTest, public ::testing::WithParamInterface<AboutPlaceCase> {};
+
+TEST_P(AboutPlace, AboutStaysInsideTheMainWindowAndItsCloseButtonCanBeClicked) {
+  const AboutPlaceCase& c = GetParam();
+  ImGui::GetIO().DisplaySize = c.open_in;
+  start({});
+  const auto body = [&] { update(app_); };
+  const auto button = harness_.find_item(footer()->GetID(kAboutButtonText), body);
+  ASSERT_TRUE(button);
+  harness_.click(button->GetCenter(), body);
+  settle();
+  ImGuiWindow* about = ImGuiHarness::window(kAboutWindowName);
+  ASSERT_NE(about, nullptr);
+  // A drag by the title bar, far enough to pass the toolkit's drag threshold.
+  const ImVec2 grab(about->Pos.x + about->Size.x * 0.4f, about->Pos.y + 5.0f);
+  harness_.move_mouse(grab.x, grab.y);
+  frame();
+  harness_.press();
+  frame();
+  for (int step = 1; step <= 4; ++step) {
+    harness_.move_mouse(grab.x + (c.moved_to.x - grab.x) * step / 4,
+                        grab.y + (c.moved_to.y - grab.y) * step / 4);
+    frame();
+  }
+  harness_.release();
+  settle();
+  ImGui::GetIO().DisplaySize = c.shrunk_to;
+  settle();
+
+  const ImRect inside(ImVec2(0.0f, 0.0f), c.shrunk_to);
+  EXPECT_TRUE(inside.Contains(about->Rect()))
+      << about->Pos.x << "," << about->Pos.y << " " << about->Size.x << "x" << about->Size.y;
+  const auto close = harness_.find_item(about->GetID("#CLOSE"), body);
+  ASSERT_TRUE(close);
+  harness_.click(close->GetCenter(), body);
+  EXPECT_FALSE(app_.show_about);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Sizes, AboutPlace,
+    ::testing::Values(AboutPlaceCase{"shrunk_below_its_size", {640, 720}, {80, 70}, {360, 300}},
+                      AboutPlaceCase{
+                          "dragged_to_the_corner_then_shrunk", {640, 720}, {630, 700}, {560, 600}},
+                      AboutPlaceCase{"opened_in_a_small_window", {300, 280}, {20, 20}, {300, 280}}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST(FooterLayout, NarrowWindowWrapsTheFooterRowInsteadOfRunningPastTheEdge) {
   App app;
