@@ -21,7 +21,7 @@ void backup_row_ui(const std::string& name, std::optional<std::string>& restore_
   ImGui::TextUnformatted(name.c_str(), name.c_str() + name.size());
   ImGui::SameLine();
   const bool restore = ImGui::Button(kRestoreButtonText);
-  guarded_item(name, restore);
+  guarded_item(restore);
   if (restore) {
     restore_request = name;
   }

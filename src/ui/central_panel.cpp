@@ -98,7 +98,7 @@ void plan_block(App& app) {
   }
   ImGui::Dummy(ImVec2(0.0f, kSpaceAboveCreate * ui_scale()));
   const bool create = ImGui::Button(kCreateButtonText);
-  guarded_item(kCreateButtonText, create);
+  guarded_item(create);
   if (create) {
     create_handling(app, *app.headphones, plan);
   }

@@ -96,7 +96,7 @@ void headphones_combo_ui(const std::vector<std::filesystem::path>& candidates,
     const ImVec2 text_pos = ImGui::GetCursorScreenPos();
     const bool picked = ImGui::Selectable("", selected, ImGuiSelectableFlags_SpanAvailWidth,
                                           ImVec2(text_width, 0.0f));
-    guarded_item(text, picked);
+    guarded_item(picked);
     if (picked) {
       picked_folder = candidate;
     }

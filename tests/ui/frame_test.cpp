@@ -431,6 +431,21 @@ TEST_F(DoubleClicks, DoubleClickOnCreatePlaylistsCreatesOnceAndTouchesNothingEls
   EXPECT_EQ(ImGuiHarness::combo_popup(), nullptr);
 }
 
+// Under a status line from an earlier Create, the new one takes its place and the button stays
+// put: the second press still must not create again.
+TEST_F(DoubleClicks, DoubleClickOnCreatePlaylistsThatStaysPutCreatesOnce) {
+  app_.status =
+      "Done! Your old playlists were backed up as 2025-01-01T00-00-00Z. Safely eject "
+      "your headphones now.";
+  settle();
+  const ImRect create = item(central_id(kCreateButtonText));
+  double_click(create.GetCenter());
+  EXPECT_EQ(backups_on_disk(), 3u);
+  ASSERT_EQ(app_.backups.size(), 3u);
+  EXPECT_EQ(app_.status, "Done! Your old playlists were backed up as " + app_.backups[0] +
+                             ". Safely eject your headphones now.");
+}
+
 TEST_F(DoubleClicks, TwoClicksFurtherApartThanADoubleClickBothAct) {
   const ImGuiID newest = row_button_id(backups_list(), 0, kRestoreButtonText);
   click_at(item(newest).GetCenter());
