@@ -2,14 +2,17 @@
 // case-insensitive there, so the index that the device lists as ALLSONG.LST is the same file
 // as allsong.lst.
 
+#include <algorithm>
 #include <filesystem>
 #include <map>
 #include <string>
 #include <variant>
+#include <vector>
 
 #include <gtest/gtest.h>
 
 #include "playlists/create_playlists.hpp"
+#include "playlists/device_json.hpp"
 #include "playlists/opening.hpp"
 #include "playlists/restore.hpp"
 #include "support/bounded_run.hpp"
@@ -120,6 +123,54 @@ TEST_F(OnExfat, RestoringTheBackupOfACreateGivesSystemBackByteForByte) {
 
   EXPECT_EQ(restore(created.substr(3)), "ok");
   EXPECT_EQ(files_in(root / "SYSTEM"), before);
+}
+
+// "Live" and "live" are one file name here: one playlist must hold both folders' songs.
+TEST_F(OnExfat, FoldersNamedAlikeButForCaseGiveOnePlaylistWithAllTheirSongs) {
+  for (const char* folder : {"x/Live", "y/live"}) {
+    fs::create_directories(root / "MUSIC" / folder);
+    write(root / "MUSIC" / folder / "song.mp3", "song");
+  }
+  write(root / "SYSTEM" / "ALLSONG.LST", testing::all_songs_json("4", 4));
+  // The spelling met first in the walk names the playlist: the walk takes MUSIC's folders in
+  // the order the file system lists them.
+  std::string first = "Live";
+  for (const auto& entry : fs::directory_iterator(root / "MUSIC")) {
+    const std::string name = entry.path().filename().string();
+    if (name == "x" || name == "y") {
+      first = name == "x" ? "Live" : "live";
+      break;
+    }
+  }
+  const std::string created = open_and_create();
+  ASSERT_EQ(created.rfind("ok ", 0), 0u) << created;
+
+  const auto system = files_in(root / "SYSTEM");
+  ASSERT_TRUE(system.contains(first + ".temp"));
+  EXPECT_FALSE(system.contains((first == "Live" ? "live" : "Live") + std::string(".temp")));
+  const auto entries = read_pl_txt(system.at("PL.TXT"));
+  ASSERT_TRUE(entries);
+  std::vector<std::string> names;
+  for (const PlTxtEntry& entry : *entries) {
+    names.push_back(entry.play_list_name + " " + entry.music_num);
+  }
+  std::vector<std::string> expected = {"allsong.lst 4", "Jazz.lst 00000001",
+                                       first + ".lst 00000002", "Rock.lst 00000001"};
+  std::sort(expected.begin() + 1, expected.end());  // byte order: "live" after "Rock"
+  EXPECT_EQ(names, expected);
+  const std::string& playlist = system.at(first + ".temp");
+  EXPECT_NE(playlist.find("\"musicNum\":\"00000002\""), std::string::npos) << playlist;
+  // Every song of the device is in exactly one playlist file.
+  for (const char* index : {"I0", "I1", "I2", "I3"}) {
+    int holders = 0;
+    for (const auto& [name, bytes] : system) {
+      if (name.ends_with(".temp") &&
+          bytes.find("\"index\":\"" + std::string(index) + "\"") != std::string::npos) {
+        ++holders;
+      }
+    }
+    EXPECT_EQ(holders, 1) << index;
+  }
 }
 
 // exFAT counts a name in UTF-16 units: 128 "é" are 256 bytes but 133 units with ".temp".
