@@ -28,6 +28,7 @@
 #include "playlists/song_order.hpp"
 #include "playlists/text_display.hpp"
 #include "playlists/unicode_lowercase.hpp"
+#include "playlists/utf8_encoding.hpp"
 
 namespace velmora {
 namespace {
@@ -268,25 +269,6 @@ struct FolderGroup {
   std::size_t song_count = 0;
   std::vector<Song> songs;
 };
-
-char* write_utf8(char32_t c, char* out) {
-  if (c < 0x80) {
-    *out++ = static_cast<char>(c);
-  } else if (c < 0x800) {
-    *out++ = static_cast<char>(0xC0 | (c >> 6));
-    *out++ = static_cast<char>(0x80 | (c & 0x3F));
-  } else if (c < 0x10000) {
-    *out++ = static_cast<char>(0xE0 | (c >> 12));
-    *out++ = static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-    *out++ = static_cast<char>(0x80 | (c & 0x3F));
-  } else {
-    *out++ = static_cast<char>(0xF0 | (c >> 18));
-    *out++ = static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-    *out++ = static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-    *out++ = static_cast<char>(0x80 | (c & 0x3F));
-  }
-  return out;
-}
 
 // A folder name with every character replaced by its full lowercase mapping, the one the name
 // order uses. FAT-family file systems, which the headphones use, keep names that differ only in

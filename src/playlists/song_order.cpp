@@ -8,6 +8,7 @@
 #include <numeric>
 
 #include "playlists/unicode_lowercase.hpp"
+#include "playlists/utf8_encoding.hpp"
 
 namespace velmora {
 namespace {
@@ -193,25 +194,6 @@ inline Ordering compare_digit_runs(std::string_view a, std::string_view b) {
 // than anything.
 constexpr char kRunMarker = '0';
 constexpr auto kFurther = static_cast<char>(0xFF);
-
-char* write_utf8(char32_t c, char* out) {
-  if (c < 0x80) {
-    *out++ = static_cast<char>(c);
-  } else if (c < 0x800) {
-    *out++ = static_cast<char>(0xC0 | (c >> 6));
-    *out++ = static_cast<char>(0x80 | (c & 0x3F));
-  } else if (c < 0x10000) {
-    *out++ = static_cast<char>(0xE0 | (c >> 12));
-    *out++ = static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-    *out++ = static_cast<char>(0x80 | (c & 0x3F));
-  } else {
-    *out++ = static_cast<char>(0xF0 | (c >> 18));
-    *out++ = static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-    *out++ = static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-    *out++ = static_cast<char>(0x80 | (c & 0x3F));
-  }
-  return out;
-}
 
 // A count below 0x80 is one byte; a larger one is 0x80 plus the number of its bytes, then the
 // bytes from the most significant. Larger counts take more bytes and so compare greater, and no

@@ -9,35 +9,14 @@ The rectangle's edges are whole pixels and included. A pixel counts when each of
 channels is within <distance> (default 12) of the colour's. ImageMagick's convert reads the
 picture, so any format it knows will do.
 """
-import subprocess
 import sys
 
-
-def read_ppm(data):
-    # Binary PPM: "P6", width, height, maximum, one whitespace byte, then the pixels.
-    fields = []
-    at = 0
-    while len(fields) < 4:
-        while data[at:at + 1].isspace():
-            at += 1
-        if data[at:at + 1] == b"#":
-            at = data.index(b"\n", at) + 1
-            continue
-        end = at
-        while not data[end:end + 1].isspace():
-            end += 1
-        fields.append(data[at:end])
-        at = end
-    if fields[0] != b"P6" or int(fields[3]) != 255:
-        raise ValueError("not an 8-bit binary PPM")
-    return int(fields[1]), int(fields[2]), data[at + 1:]
+from ppm_pixels import read_picture
 
 
 def crop(picture, left, top, right, bottom):
     size = f"{right - left + 1}x{bottom - top + 1}+{left}+{top}"
-    data = subprocess.run(["convert", picture, "-crop", size, "+repage", "-depth", "8", "ppm:-"],
-                          check=True, capture_output=True).stdout
-    return read_ppm(data)
+    return read_picture(picture, "-crop", size, "+repage")
 
 
 def changed(argv):

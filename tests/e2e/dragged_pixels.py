@@ -9,38 +9,17 @@ must show in the selection stroke's colour (192, 222, 255) across the body withi
 of the pointer.
 """
 
-import subprocess
 import sys
 
+from ppm_pixels import read_picture
+
 LINE = (192, 222, 255)
-
-
-def read_ppm(path):
-    data = subprocess.run(["convert", path, "-depth", "8", "ppm:-"], check=True,
-                          capture_output=True).stdout
-    fields = []
-    at = 0
-    while len(fields) < 4:
-        while data[at:at + 1].isspace():
-            at += 1
-        if data[at:at + 1] == b"#":
-            at = data.index(b"\n", at) + 1
-            continue
-        end = at
-        while not data[end:end + 1].isspace():
-            end += 1
-        fields.append(data[at:end])
-        at = end
-    if fields[0] != b"P6" or fields[3] != b"255":
-        sys.exit(f"{path}: not an 8-bit PPM")
-    width, height = int(fields[1]), int(fields[2])
-    return width, height, data[at + 1:]
 
 
 def main():
     path = sys.argv[1]
     x, y, half_w, half_h, left, right = (int(v) for v in sys.argv[2:8])
-    width, height, pixels = read_ppm(path)
+    width, height, pixels = read_picture(path)
 
     def pixel(px, py):
         i = (py * width + px) * 3
