@@ -78,6 +78,17 @@ std::vector<std::string> song_names(const PlaylistPlan& playlist) {
   return names;
 }
 
+// Each playlist's folder with its song names, in any order within the playlist.
+std::vector<std::pair<std::string, std::multiset<std::string>>> folders_and_songs(
+    const Plan& plan) {
+  std::vector<std::pair<std::string, std::multiset<std::string>>> playlists;
+  for (const PlaylistPlan& playlist : plan.playlists) {
+    const std::vector<std::string> names = song_names(playlist);
+    playlists.emplace_back(playlist.folder, std::multiset<std::string>(names.begin(), names.end()));
+  }
+  return playlists;
+}
+
 bool is_id_text(const std::string& id) {
   return id.size() == 8 && std::all_of(id.begin(), id.end(),
                                        [](char c) { return std::isxdigit(c) && !std::isupper(c); });
@@ -548,13 +559,7 @@ TEST(BuildPlan, GroupsSongsByTheNameOfTheFolderThatHoldsThem) {
     const fs::path root = make_headphones(temp, "hp", c.songs);
     const PlanOrError result = build_plan(root);
     const Plan& plan = plan_of(result);
-    std::vector<std::pair<std::string, std::multiset<std::string>>> playlists;
-    for (const PlaylistPlan& playlist : plan.playlists) {
-      const std::vector<std::string> names = song_names(playlist);
-      playlists.emplace_back(playlist.folder,
-                             std::multiset<std::string>(names.begin(), names.end()));
-    }
-    EXPECT_EQ(playlists, c.playlists);
+    EXPECT_EQ(folders_and_songs(plan), c.playlists);
     std::vector<std::string> walk;
     reference_walk(root / "MUSIC", walk);
     expect_consistent_plan(plan, hex_count(c.songs.size()), walk);
@@ -656,13 +661,7 @@ TEST(BuildPlan, FoldersWhoseNamesDifferOnlyInCaseFormOnePlaylist) {
 
     const PlanOrError result = build_plan(root);
     const Plan& plan = plan_of(result);
-    std::vector<std::pair<std::string, std::multiset<std::string>>> playlists;
-    for (const PlaylistPlan& playlist : plan.playlists) {
-      const std::vector<std::string> names = song_names(playlist);
-      playlists.emplace_back(playlist.folder,
-                             std::multiset<std::string>(names.begin(), names.end()));
-    }
-    EXPECT_EQ(playlists, expected);
+    EXPECT_EQ(folders_and_songs(plan), expected);
     // Entries, song counts, sort ids, byte order and walk order within each playlist.
     expect_consistent_plan(plan, hex_count(c.songs.size()), walk);
   }

@@ -8,6 +8,7 @@
 #include <cstdio>
 
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <ostream>
 #include <string>
@@ -57,6 +58,21 @@ ImGuiID row_button_id(ImGuiWindow* list, int row, const char* label) {
 class FrameTest : public ::testing::Test {
  protected:
   void TearDown() override { set_folder_picker(nullptr); }
+
+  // The folders whose sections are drawn open (their order choice shown) while `step` runs.
+  static std::vector<std::string> open_sections_during(const std::function<void()>& step) {
+    std::vector<std::string> open;
+    const PlanListLayoutObserver observer = [&](std::string_view folder, PlanListItem kind,
+                                                std::size_t, ImVec2, ImVec2) {
+      if (kind == PlanListItem::OrderCombo) {
+        open.emplace_back(folder);
+      }
+    };
+    observe_plan_list_layout(&observer);
+    step();
+    observe_plan_list_layout(nullptr);
+    return open;
+  }
 
   // The App the window would start with, in a working folder holding drive roots.
   void start(const std::vector<fs::path>& drives,
@@ -374,17 +390,7 @@ class DoubleClicks : public FrameTest {
   }
 
   std::vector<std::string> open_sections() {
-    std::vector<std::string> open;
-    const PlanListLayoutObserver observer = [&](std::string_view folder, PlanListItem kind,
-                                                std::size_t, ImVec2, ImVec2) {
-      if (kind == PlanListItem::OrderCombo) {
-        open.emplace_back(folder);
-      }
-    };
-    observe_plan_list_layout(&observer);
-    frame();
-    observe_plan_list_layout(nullptr);
-    return open;
+    return open_sections_during([&] { frame(); });
   }
 };
 
@@ -699,17 +705,10 @@ TEST_P(PressKeys, EveryControlOfTheCentralPanelIsReachedByArrowsAndPressedByTheK
   type(ImGuiKey_DownArrow);
   type(key);
   EXPECT_EQ(GImGui->NavWindow, plan_area);
-  std::vector<std::string> orders_shown;
-  const PlanListLayoutObserver observer = [&](std::string_view folder, PlanListItem item,
-                                              std::size_t, ImVec2, ImVec2) {
-    if (item == PlanListItem::OrderCombo) {
-      orders_shown.emplace_back(folder);
-    }
-  };
-  observe_plan_list_layout(&observer);
-  type(key);
-  frame();
-  observe_plan_list_layout(nullptr);
+  const std::vector<std::string> orders_shown = open_sections_during([&] {
+    type(key);
+    frame();
+  });
   EXPECT_THAT(orders_shown, ::testing::Contains(plan().playlists[0].folder));
   type(ImGuiKey_DownArrow);
   type(key);
