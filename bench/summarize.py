@@ -227,35 +227,30 @@ def song_order(table, results):
                   ratio <= 3 if is_name_order else True)
 
 
-def frame(table, results):
+def frame_row(table, results, name, subject_key, parts):
+    """One frame figure against the 4 ms goal, with the frames that split its cost."""
     runs = medians(results)
-    subject = runs.get("BM_Frame")
-    name = "frame, 50,000-song plan, 5,000 songs open"
+    subject = runs.get(subject_key)
     if not subject or "error" in subject:
         table.missing(name, (subject or {}).get("error") or "no result")
         return
-    parts = [(label, runs.get(key)) for label, key in [
+    floor = "; ".join(f"{label} {ms(runs[key]):.2f} ms" for label, key in parts
+                      if runs.get(key) and "error" not in runs[key])
+    table.add(name, f"{ms(subject):.2f} ms", floor, "", "≤ 4 ms", ms(subject) <= 4.0)
+
+
+def frame(table, results):
+    frame_row(table, results, "frame, 50,000-song plan, 5,000 songs open", "BM_Frame", [
         ("no headphones", "BM_FrameNoHeadphones"), ("all sections closed", "BM_FrameSectionsClosed"),
         ("open playlist's song_order", "BM_FrameOpenPlaylistOrder"),
-        ("its byte sort", "BM_FrameOpenPlaylistByteSort")]]
-    floor = "; ".join(f"{label} {ms(run):.2f} ms" for label, run in parts
-                      if run and "error" not in run)
-    table.add(name, f"{ms(subject):.2f} ms", floor, "", "≤ 4 ms", ms(subject) <= 4.0)
+        ("its byte sort", "BM_FrameOpenPlaylistByteSort")])
 
 
 def notices_frame(table, results):
-    runs = medians(results)
-    subject = runs.get("BM_FrameNoticesOpen")
-    name = "frame, About window with the third-party notices open"
-    if not subject or "error" in subject:
-        table.missing(name, (subject or {}).get("error") or "no result")
-        return
-    parts = [(label, runs.get(key)) for label, key in [
-        ("no headphones", "BM_FrameNoHeadphones"),
-        ("the notices wrapped anew (once per width)", "BM_NoticesWrapOnce")]]
-    floor = "; ".join(f"{label} {ms(run):.2f} ms" for label, run in parts
-                      if run and "error" not in run)
-    table.add(name, f"{ms(subject):.2f} ms", floor, "", "≤ 4 ms", ms(subject) <= 4.0)
+    frame_row(table, results, "frame, About window with the third-party notices open",
+              "BM_FrameNoticesOpen", [
+                  ("no headphones", "BM_FrameNoHeadphones"),
+                  ("the notices wrapped anew (once per width)", "BM_NoticesWrapOnce")])
 
 
 def memory(table, result):
