@@ -23,12 +23,11 @@
 #include "playlists/device_json.hpp"
 #include "playlists/file_helpers.hpp"
 #include "playlists/folder_handle.hpp"
+#include "playlists/folder_name_key.hpp"
 #include "playlists/playlist_ids.hpp"
 #include "playlists/song_count.hpp"
 #include "playlists/song_order.hpp"
 #include "playlists/text_display.hpp"
-#include "playlists/unicode_lowercase.hpp"
-#include "playlists/utf8_encoding.hpp"
 
 namespace velmora {
 namespace {
@@ -270,31 +269,6 @@ struct FolderGroup {
   std::vector<Song> songs;
 };
 
-// A folder name with every character replaced by its full lowercase mapping, the one the name
-// order uses. FAT-family file systems, which the headphones use, keep names that differ only in
-// case apart in the listing but hold them as one file, so such folders must make one playlist.
-std::string case_folded(std::string_view text) {
-  // ASCII stays one byte; any other character takes at least two bytes and maps to at most
-  // three characters of at most four bytes each.
-  std::string folded(text.size() * 6, '\0');
-  char* out = folded.data();
-  Utf8Cursor cursor(text);
-  while (!cursor.at_end()) {
-    const unsigned char byte = cursor.next_byte();
-    if (byte < 0x80) {
-      cursor.skip_ascii();
-      *out++ = static_cast<char>(byte >= 'A' && byte <= 'Z' ? byte + ('a' - 'A') : byte);
-      continue;
-    }
-    const LowercaseMapping mapping = lowercase_mapping(cursor.take());
-    for (std::size_t i = 0; i < mapping.size; ++i) {
-      out = write_utf8(mapping.chars[i], out);
-    }
-  }
-  folded.resize(static_cast<std::size_t>(out - folded.data()));
-  return folded;
-}
-
 // Where the file name starts in a walked file's path, and the folder that holds it: the walk
 // joins every name with a single '/'.
 struct PathParts {
@@ -343,7 +317,7 @@ Plan group_into_plan(const std::vector<MusicFile>& files, AllSongs all_songs,
     const PathParts parts = split_file_path(file.path);
     if (group == nullptr || parts.parent != previous_parent) {
       std::string folder = to_display_text(parts.folder_name);
-      group = &groups[case_folded(folder)];
+      group = &groups[folder_name_key(folder)];
       if (group->song_count == 0) {
         group->folder = std::move(folder);
       }
@@ -358,7 +332,7 @@ Plan group_into_plan(const std::vector<MusicFile>& files, AllSongs all_songs,
     folder_group.songs.reserve(folder_group.song_count);
     ordered.push_back(&folder_group);
   }
-  // Different folded names never share a spelling, so the order is total.
+  // Different keys never share a spelling, so the order is total.
   std::sort(ordered.begin(), ordered.end(),
             [](const FolderGroup* a, const FolderGroup* b) { return a->folder < b->folder; });
   for (std::size_t i = 0; i < files.size(); ++i) {

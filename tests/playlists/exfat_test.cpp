@@ -125,20 +125,37 @@ TEST_F(OnExfat, RestoringTheBackupOfACreateGivesSystemBackByteForByte) {
   EXPECT_EQ(files_in(root / "SYSTEM"), before);
 }
 
-// "Live" and "live" are one file name here: one playlist must hold both folders' songs.
-TEST_F(OnExfat, FoldersNamedAlikeButForCaseGiveOnePlaylistWithAllTheirSongs) {
-  for (const char* folder : {"x/Live", "y/live"}) {
-    fs::create_directories(root / "MUSIC" / folder);
-    write(root / "MUSIC" / folder / "song.mp3", "song");
-  }
+// Two spellings of one folder name, each in a folder of its own; exFAT holds them as one name,
+// so one playlist must hold both folders' songs.
+struct AlikeFolders {
+  const char* label;
+  std::string spellings[2];  // in MUSIC/x and MUSIC/y
+};
+
+void PrintTo(const AlikeFolders& alike, std::ostream* out) {
+  *out << alike.label;
+}
+
+class OnExfatWithAlikeFolders : public OnExfat,
+                                public ::testing::WithParamInterface<AlikeFolders> {};
+
+TEST_P(OnExfatWithAlikeFolders, GiveOnePlaylistWithAllTheirSongs) {
+  const AlikeFolders& alike = GetParam();
+  fs::create_directories(root / "MUSIC" / "x" / alike.spellings[0]);
+  fs::create_directories(root / "MUSIC" / "y" / alike.spellings[1]);
+  write(root / "MUSIC" / "x" / alike.spellings[0] / "song.mp3", "song");
+  write(root / "MUSIC" / "y" / alike.spellings[1] / "song.mp3", "song");
   write(root / "SYSTEM" / "ALLSONG.LST", testing::all_songs_json("4", 4));
   // The spelling met first in the walk names the playlist: the walk takes MUSIC's folders in
   // the order the file system lists them.
-  std::string first = "Live";
+  std::string first = alike.spellings[0];
+  std::string other = alike.spellings[1];
   for (const auto& entry : fs::directory_iterator(root / "MUSIC")) {
     const std::string name = entry.path().filename().string();
     if (name == "x" || name == "y") {
-      first = name == "x" ? "Live" : "live";
+      if (name == "y") {
+        std::swap(first, other);
+      }
       break;
     }
   }
@@ -147,7 +164,7 @@ TEST_F(OnExfat, FoldersNamedAlikeButForCaseGiveOnePlaylistWithAllTheirSongs) {
 
   const auto system = files_in(root / "SYSTEM");
   ASSERT_TRUE(system.contains(first + ".temp"));
-  EXPECT_FALSE(system.contains((first == "Live" ? "live" : "Live") + std::string(".temp")));
+  EXPECT_FALSE(system.contains(other + ".temp"));
   const auto entries = read_pl_txt(system.at("PL.TXT"));
   ASSERT_TRUE(entries);
   std::vector<std::string> names;
@@ -172,6 +189,15 @@ TEST_F(OnExfat, FoldersNamedAlikeButForCaseGiveOnePlaylistWithAllTheirSongs) {
     EXPECT_EQ(holders, 1) << index;
   }
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Spellings, OnExfatWithAlikeFolders,
+    ::testing::Values(AlikeFolders{"LatinCase", {"Live", "live"}},
+                      // A word ending in a final sigma, in small and in capital letters.
+                      AlikeFolders{"FinalSigma",
+                                   {"\xCE\x89\xCE\xBB\xCE\xB9\xCE\xBF\xCF\x82",
+                                    "\xCE\x89\xCE\x9B\xCE\x99\xCE\x9F\xCE\xA3"}}),
+    [](const ::testing::TestParamInfo<AlikeFolders>& info) { return info.param.label; });
 
 // exFAT counts a name in UTF-16 units: 128 "é" are 256 bytes but 133 units with ".temp".
 TEST_F(OnExfat, PlaylistNamesAreMeasuredAsTheFileSystemCountsThem) {

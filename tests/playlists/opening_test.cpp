@@ -595,6 +595,10 @@ TEST(BuildPlan, FoldersWhoseNamesDifferOnlyInCaseFormOnePlaylist) {
   const std::string kKelvin = "\xE2\x84\xAA";                                   // KELVIN SIGN
   const std::string kDottedI = "\xC4\xB0";                                      // İ
   const std::string kCombiningDot = "\xCC\x87";
+  // Every sigma, final or not, has the one capital.
+  const std::string kSophosSmall = "\xCF\x83\xCE\xBF\xCF\x86\xCE\xBF\xCF\x83";   // σοφοσ
+  const std::string kIlios = "\xCE\x89\xCE\xBB\xCE\xB9\xCE\xBF\xCF\x82";         // Ήλιος
+  const std::string kIliosCapital = "\xCE\x89\xCE\x9B\xCE\x99\xCE\x9F\xCE\xA3";  // ΉΛΙΟΣ
   const std::vector<Case> cases = {
       {"Disc 1 and disc 1 of two albums",
        {"Album A/Disc 1/1.mp3", "Album B/disc 1/2.mp3", "Album B/disc 1/3.mp3", "Album B/x.mp3"},
@@ -614,9 +618,18 @@ TEST(BuildPlan, FoldersWhoseNamesDifferOnlyInCaseFormOnePlaylist) {
       {"Greek with a tonos",
        {"x/" + kAgapi + "/1.mp3", "y/" + kAgapiSmall + "/2.mp3"},
        {{{kAgapi, kAgapiSmall}, {"1.mp3", "2.mp3"}}}},
-      {"capital sigma is small sigma everywhere, so a final sigma stays apart",
-       {"x/" + kSophos + "/1.mp3", "y/" + kSophosFinal + "/2.mp3"},
-       {{{kSophos}, {"1.mp3"}}, {{kSophosFinal}, {"2.mp3"}}}},
+      {"small and final sigma share the capital, so they are one letter",
+       {"x/" + kSophos + "/1.mp3", "y/" + kSophosFinal + "/2.mp3", "z/" + kSophosSmall + "/3.mp3"},
+       {{{kSophos, kSophosFinal, kSophosSmall}, {"1.mp3", "2.mp3", "3.mp3"}}}},
+      {"a word ending in a final sigma, in small and in capital letters",
+       {"A/" + kIlios + "/1.mp3", "B/" + kIliosCapital + "/2.mp3"},
+       {{{kIlios, kIliosCapital}, {"1.mp3", "2.mp3"}}}},
+      {"dotless i has I as its capital",
+       {"x/KIZ/1.mp3", "y/k\xC4\xB1z/2.mp3", "z/kiz/3.mp3"},
+       {{{"KIZ", "k\xC4\xB1z", "kiz"}, {"1.mp3", "2.mp3", "3.mp3"}}}},
+      {"the micro sign has Greek capital mu as its capital",
+       {"x/\xC2\xB5-Ziq/1.mp3", "y/\xCE\x9C-ZIQ/2.mp3", "z/\xCE\xBC-ziq/3.mp3"},
+       {{{"\xC2\xB5-Ziq", "\xCE\x9C-ZIQ", "\xCE\xBC-ziq"}, {"1.mp3", "2.mp3", "3.mp3"}}}},
       {"Cyrillic",
        {"x/" + kKino + "/1.mp3", "y/" + kKinoSmall + "/2.mp3", "z/" + kKino + "/3.mp3"},
        {{{kKino, kKinoSmall}, {"1.mp3", "2.mp3", "3.mp3"}}}},
