@@ -54,8 +54,8 @@ for (let c = 0x41; c <= 0x5a; c++) {
 const pageShift = 6;
 const pageSize = 1 << pageShift;
 const pageCount = 0x10000 >> pageShift;
-const compress = (simple) => {
-  const deltaOf = (cp) => (simple.has(cp) ? simple.get(cp) - cp : 0);
+const compress = (mapping) => {
+  const deltaOf = (cp) => (mapping.has(cp) ? mapping.get(cp) - cp : 0);
 
   const deltas = [0];
   const deltaIndex = new Map([[0, 0]]);
@@ -82,7 +82,7 @@ const compress = (simple) => {
   if (deltas.length > 256 || blocks.length > 256) fail('table no longer fits 8-bit indices');
 
   const ranges = [];
-  for (const cp of [...simple.keys()].filter((c) => c > 0xffff).sort((a, b) => a - b)) {
+  for (const cp of [...mapping.keys()].filter((c) => c > 0xffff).sort((a, b) => a - b)) {
     const delta = deltaOf(cp);
     const last = ranges[ranges.length - 1];
     if (last && last.last + 1 === cp && last.delta === delta) {
