@@ -102,19 +102,48 @@ Status refuse_special_entry(int folder, const char* name, int flags) {
   return not_a_regular_file();
 }
 
-// Checks, cuts, writes and flushes the file just opened for writing (`fd` may be -1 for a
-// failed open). Every failure before the first byte concerns making the file and so names it.
-Status write_opened(int opened, const std::filesystem::path& path, std::string_view bytes) {
-  if (opened < 0) {
+FileError has_other_names() {
+  return FileError{ErrorKind::InvalidInput, "the file has other names (hard links)"};
+}
+
+// A regular file that has other names (hard links; a copy of the headphones kept on the
+// computer's disk beside a snapshot may have them) is not rewritten through them: its name is
+// removed and a new file made in its place, so that the other names keep their bytes. Nothing
+// is moved or written under another name. Whatever the program rewrites was backed up before, so
+// a failure between the removal and the creation loses nothing that the backup does not hold.
+// Gives the new file's descriptor, -1 with errno set on failure.
+int replace_linked_file(int folder, const char* name, mode_t mode) {
+  if (unlinkat(folder, name, 0) != 0) {
+    return -1;
+  }
+  return openat(folder, name, kWriteFlags | O_EXCL, mode & 0777);
+}
+
+// Opens the file `name` in `folder` (AT_FDCWD for a path) for writing, then checks, cuts,
+// writes and flushes it. Every failure before the first byte concerns making the file and so
+// names it.
+Status write_opened(int folder, const char* name, const std::filesystem::path& path,
+                    std::string_view bytes) {
+  Fd fd(openat(folder, name, kWriteFlags, 0666));
+  if (fd.get() < 0) {
     return io_error_with_path(os_error(errno), path);
   }
-  Fd fd(opened);
   struct stat info;
   if (fstat(fd.get(), &info) != 0) {
     return io_error_with_path(os_error(errno), path);
   }
   if (!S_ISREG(info.st_mode)) {
     return io_error_with_path(not_a_regular_file(), path);
+  }
+  if (info.st_nlink > 1) {
+    fd = Fd();
+    fd = Fd(replace_linked_file(folder, name, info.st_mode));
+    if (fd.get() < 0 || fstat(fd.get(), &info) != 0) {
+      return io_error_with_path(os_error(errno), path);
+    }
+    if (info.st_nlink > 1) {
+      return io_error_with_path(has_other_names(), path);  // linked again meanwhile
+    }
   }
   if (ftruncate(fd.get(), 0) != 0) {
     return io_error_with_path(os_error(errno), path);
@@ -260,7 +289,7 @@ Status write_file_synced(const std::filesystem::path& path, std::string_view byt
   if (Status plain = refuse_special_entry(AT_FDCWD, path.c_str(), AT_SYMLINK_NOFOLLOW); !plain) {
     return io_error_with_path(std::move(plain).error(), path);
   }
-  return write_opened(open(path.c_str(), kWriteFlags, 0666), path, bytes);
+  return write_opened(AT_FDCWD, path.c_str(), path, bytes);
 }
 
 Status write_file_synced(const OpenFolder& folder, const std::string& name,
@@ -269,8 +298,7 @@ Status write_file_synced(const OpenFolder& folder, const std::string& name,
       !plain) {
     return io_error_with_path(std::move(plain).error(), folder.path / name);
   }
-  return write_opened(openat(folder.fd.get(), name.c_str(), kWriteFlags, 0666), folder.path / name,
-                      bytes);
+  return write_opened(folder.fd.get(), name.c_str(), folder.path / name, bytes);
 }
 
 Expected<std::string> read_file(const std::filesystem::path& path) {
@@ -345,19 +373,29 @@ bool is_song_index_name(std::string_view name) {
 }
 
 std::vector<std::string> list_backups(const std::filesystem::path& root) {
-  const std::filesystem::path backups = root / "PLAYLIST_BACKUPS";
   std::vector<std::string> names;
-  DirHandle dir(opendir(backups.c_str()));
+  // PLAYLIST_BACKUPS itself must be a real folder: one that is a link lists nothing, as a
+  // missing one, so that no folder of the computer's shows up as backups to restore.
+  Expected<OpenFolder> headphones = open_headphones_folder(root, FolderAccess::SearchOnly);
+  if (!headphones) {
+    return names;
+  }
+  Expected<OpenFolder> backups = open_folder_below(*headphones, "PLAYLIST_BACKUPS");
+  if (!backups) {
+    return names;
+  }
+  DirHandle dir(fdopendir(backups->fd.get()));
   if (dir.get() == nullptr) {
     return names;
   }
+  const int folder = backups->fd.release();  // the listing owns it now
   // A failing readdir ends the listing like its end does: what was found is kept.
   while (const dirent* entry = readdir(dir.get())) {
     if (is_dot_entry(entry->d_name)) {
       continue;
     }
     struct stat info;
-    if (stat((backups / entry->d_name).c_str(), &info) == 0 && S_ISDIR(info.st_mode)) {
+    if (fstatat(folder, entry->d_name, &info, 0) == 0 && S_ISDIR(info.st_mode)) {
       names.push_back(to_display_text(entry->d_name));
     }
   }

@@ -369,17 +369,15 @@ bool looks_like_headphones(const fs::path& folder) {
   return stat_is(folder / "MUSIC", S_IFDIR) && stat_is(folder / "SYSTEM" / "allsong.lst", S_IFREG);
 }
 
-Status collect_music_files(const fs::path& folder, std::vector<MusicFile>& files) {
-  // The top folder may be reached through a link, as the headphones folder may; below it every
-  // folder is opened relative to the one that listed it and links are never followed. Waiting
-  // folders are kept on an explicit stack, so depth costs no call stack, and a folder's listing
-  // stays open only while its subfolders wait, within a fixed budget.
-  const int top = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (top < 0) {
-    return os_error(errno);
-  }
+namespace {
+
+// Walks the tree of the folder open at `top`, which it takes over. Below it every folder is
+// opened relative to the one that listed it and links are never followed. Waiting folders are
+// kept on an explicit stack, so depth costs no call stack, and a folder's listing stays open
+// only while its subfolders wait, within a fixed budget.
+Status walk_music_tree(int top, const std::string& folder, std::vector<MusicFile>& files) {
   Walk walk{files, {}, {}, 0};
-  if (Status listed = walk_folder(top, folder.native(), nullptr, walk); !listed) {
+  if (Status listed = walk_folder(top, folder, nullptr, walk); !listed) {
     return listed;
   }
   while (!walk.pending.empty()) {
@@ -400,18 +398,41 @@ Status collect_music_files(const fs::path& folder, std::vector<MusicFile>& files
   return {};
 }
 
+}  // namespace
+
+Status collect_music_files(const fs::path& folder, std::vector<MusicFile>& files) {
+  // The top folder may be reached through a link, as the headphones folder may.
+  const int top = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (top < 0) {
+    return os_error(errno);
+  }
+  return walk_music_tree(top, folder.native(), files);
+}
+
+Status collect_music_files(const OpenFolder& headphones, std::vector<MusicFile>& files) {
+  Expected<OpenFolder> music = open_folder_below(headphones, "MUSIC");
+  if (!music) {
+    return std::move(music).error();
+  }
+  const std::string path = music->path.native();
+  return walk_music_tree(music->fd.release(), path, files);
+}
+
 PlanOrError build_plan(const fs::path& root) {
+  // Only names are looked up in the headphones folder and SYSTEM, so neither needs to be
+  // listable; what is read there is allsong.lst and PL.TXT alone.
+  Expected<OpenFolder> headphones = open_headphones_folder(root, FolderAccess::SearchOnly);
+  if (!headphones) {
+    return std::move(headphones).error().text;
+  }
   std::vector<MusicFile> files;
-  if (Status walked = collect_music_files(root / "MUSIC", files); !walked) {
+  if (Status walked = collect_music_files(*headphones, files); !walked) {
     return std::move(walked).error().text;
   }
 
   const fs::path all_songs_path = root / "SYSTEM" / "allsong.lst";
-  Expected<OpenFolder> headphones = open_headphones_folder(root);
-  if (!headphones) {
-    return io_error_with_path(std::move(headphones).error(), all_songs_path).text;
-  }
-  Expected<OpenFolder> system = open_folder_below(*headphones, "SYSTEM");
+  Expected<OpenFolder> system =
+      open_folder_below(*headphones, "SYSTEM", FolderWalk::Best, FolderAccess::SearchOnly);
   if (!system) {
     return std::move(system).error().text;
   }

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "playlists/expected.hpp"
+#include "playlists/folder_handle.hpp"
 #include "playlists/plan.hpp"
 
 namespace velmora {
@@ -25,6 +26,9 @@ bool looks_like_headphones(const std::filesystem::path& folder);
 // to the folder that listed it, and links are never followed. The first error is returned
 // unchanged.
 Status collect_music_files(const std::filesystem::path& folder, std::vector<MusicFile>& files);
+// The same for the MUSIC folder of an open headphones folder, which, like SYSTEM, must be a
+// real folder reached through no link; its open fails with its path in front.
+Status collect_music_files(const OpenFolder& headphones, std::vector<MusicFile>& files);
 
 // What an open stores in App::plan: the plan, or the text of the first failure.
 using PlanOrError = std::variant<Plan, std::string>;

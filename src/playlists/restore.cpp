@@ -56,22 +56,27 @@ bool music_changed(const OpenFolder& system, const std::string& current, const O
 }  // namespace
 
 Expected<bool> restore_backup(const std::filesystem::path& root, const std::string& name) {
-  // SYSTEM and the backup are opened before anything is made, and neither may be a link.
-  Expected<HeadphonesFolders> folders = open_system_folder(root);
-  if (!folders) {
-    return std::move(folders).error();
+  // The backup and SYSTEM are opened before anything is made, and neither may be a link. The
+  // backup comes first: its listing is the first thing a restore needs.
+  Expected<OpenFolder> headphones = open_headphones_folder(root);
+  if (!headphones) {
+    return std::move(headphones).error();
   }
-  const OpenFolder& system = folders->system;
-  Expected<OpenFolder> backup = open_folder_below(folders->root, "PLAYLIST_BACKUPS/" + name);
+  Expected<OpenFolder> backup = open_folder_below(*headphones, "PLAYLIST_BACKUPS/" + name);
   if (!backup) {
     return std::move(backup).error();
   }
-
   Expected<std::vector<std::string>> saved = list_files(*backup);
   if (!saved) {
     return std::move(saved).error();
   }
-  if (Expected<std::string> safety = make_backup(folders->root, system, clock_now()); !safety) {
+  Expected<OpenFolder> opened_system = open_folder_below(*headphones, "SYSTEM");
+  if (!opened_system) {
+    return std::move(opened_system).error();
+  }
+  const OpenFolder& system = *opened_system;
+
+  if (Expected<std::string> safety = make_backup(*headphones, system, clock_now()); !safety) {
     return std::move(safety).error();
   }
   Expected<std::vector<std::string>> present = list_files(system);

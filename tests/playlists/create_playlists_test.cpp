@@ -260,6 +260,40 @@ TEST_F(CreatePlaylists, APlantedLinkIsNotFollowed) {
   EXPECT_EQ(system_file("PL.TXT"), "old table");
 }
 
+// A headphones folder kept on the computer's disk beside a snapshot made with cp -al shares its
+// files with the snapshot: writing through the shared file would change the snapshot too.
+TEST_F(CreatePlaylists, AFileWithOtherNamesIsReplacedAndTheOtherNamesKeepTheirBytes) {
+  const fs::path snapshot_table = dir.write("snapshot/PL.TXT", "snapshot table");
+  const fs::path snapshot_rock = dir.write("snapshot/Rock.temp", "snapshot rock");
+  fs::remove(system / "PL.TXT");
+  fs::create_hard_link(snapshot_table, system / "PL.TXT");
+  fs::create_hard_link(snapshot_rock, system / "Rock.temp");
+  struct stat table_before;
+  ASSERT_EQ(stat(snapshot_table.c_str(), &table_before), 0);
+
+  const Plan plan = plan_of("1", {playlist(1, "00000abc", "Rock", {"a.mp3"})});
+  const Expected<std::string> backup = create_playlists(root, plan);
+  ASSERT_TRUE(backup) << backup.error().text;
+  EXPECT_EQ(read_whole_file(snapshot_table), "snapshot table");
+  EXPECT_EQ(read_whole_file(snapshot_rock), "snapshot rock");
+  EXPECT_EQ(system_file("PL.TXT"), pl_txt_bytes(plan.entries));
+  EXPECT_THAT(system_file("Rock.temp"), ::testing::HasSubstr(R"("playListName":"Rock")"));
+  struct stat table_after;
+  struct stat system_table;
+  ASSERT_EQ(stat(snapshot_table.c_str(), &table_after), 0);
+  ASSERT_EQ(stat((system / "PL.TXT").c_str(), &system_table), 0);
+  EXPECT_EQ(table_after.st_ino, table_before.st_ino);
+  EXPECT_EQ(table_after.st_mtim.tv_sec, table_before.st_mtim.tv_sec);
+  EXPECT_EQ(table_after.st_mtim.tv_nsec, table_before.st_mtim.tv_nsec);
+  EXPECT_EQ(table_after.st_nlink, 1u);
+  EXPECT_NE(system_table.st_ino, table_before.st_ino);
+  EXPECT_EQ(system_table.st_nlink, 1u);
+  // The backup made first holds the bytes the shared names had.
+  const fs::path saved = root / "PLAYLIST_BACKUPS" / *backup;
+  EXPECT_EQ(read_whole_file(saved / "PL.TXT"), "snapshot table");
+  EXPECT_EQ(read_whole_file(saved / "Rock.temp"), "snapshot rock");
+}
+
 TEST_F(CreatePlaylists, ATableThatCannotBeWrittenComesLast) {
   fs::remove(system / "PL.TXT");
   dir.make_dir("AQUA/SYSTEM/PL.TXT");

@@ -8,6 +8,7 @@
 
 #include <cstdio>
 #include <filesystem>
+#include <functional>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -214,6 +215,68 @@ TEST_F(WriteFileSynced, WritesInAnOpenFolderWithTheSameRules) {
   EXPECT_TRUE(sync_folder(*folder));
 }
 
+// A file with other names (a snapshot made with cp -al beside a copy of the headphones) is
+// not written through: the name gets a new file, with the old permission bits, and the other
+// names keep their bytes. That is so in an open folder as for a path.
+TEST_F(WriteFileSynced, AFileWithOtherNamesGetsANewFileOfItsOwn) {
+  const fs::path system = dir.make_dir("SYSTEM");
+  Expected<OpenFolder> headphones = open_headphones_folder(dir.path());
+  ASSERT_TRUE(headphones);
+  Expected<OpenFolder> folder = open_folder_below(*headphones, "SYSTEM");
+  ASSERT_TRUE(folder);
+  const std::vector<std::function<Status(const std::string&, std::string_view)>> writers = {
+      [&](const std::string& name, std::string_view bytes) {
+        return write_file_synced(system / name, bytes);
+      },
+      [&](const std::string& name, std::string_view bytes) {
+        return write_file_synced(*folder, name, bytes);
+      },
+  };
+  for (std::size_t i = 0; i < writers.size(); ++i) {
+    SCOPED_TRACE(i == 0 ? "by path" : "in an open folder");
+    const std::string name = "Rock" + std::to_string(i) + ".temp";
+    const fs::path other = dir.write("snapshot/" + name, "a longer old content");
+    fs::permissions(other, fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
+    fs::create_hard_link(other, system / name);
+    struct stat before;
+    ASSERT_EQ(stat(other.c_str(), &before), 0);
+
+    const Status written = writers[i](name, "new");
+    ASSERT_TRUE(written) << written.error().text;
+    EXPECT_EQ(read_whole_file(system / name), "new");
+    EXPECT_EQ(read_whole_file(other), "a longer old content");
+    struct stat after;
+    struct stat replaced;
+    ASSERT_EQ(stat(other.c_str(), &after), 0);
+    ASSERT_EQ(stat((system / name).c_str(), &replaced), 0);
+    EXPECT_EQ(after.st_ino, before.st_ino);
+    EXPECT_EQ(after.st_mtim.tv_sec, before.st_mtim.tv_sec);
+    EXPECT_EQ(after.st_mtim.tv_nsec, before.st_mtim.tv_nsec);
+    EXPECT_EQ(after.st_nlink, 1u);
+    EXPECT_NE(replaced.st_ino, before.st_ino);
+    EXPECT_EQ(replaced.st_nlink, 1u);
+    EXPECT_EQ(replaced.st_mode & 0777, 0640u);
+  }
+}
+
+// Leave to write the file is asked for as for a file with one name: a read-only one is
+// refused and keeps every name.
+TEST_F(WriteFileSynced, AReadOnlyFileWithOtherNamesIsRefusedAndKeepsThem) {
+  PermissionBitsApply permissions;
+  if (!permissions.active()) {
+    GTEST_SKIP() << "cannot make permission bits apply here";
+  }
+  const fs::path other = dir.write("snapshot/PL.TXT", "old");
+  const fs::path path = dir.make_dir("SYSTEM") / "PL.TXT";
+  fs::create_hard_link(other, path);
+  chmod(other.c_str(), 0444);
+  const Status written = write_file_synced(path, "new");
+  ASSERT_FALSE(written);
+  EXPECT_EQ(written.error().text, path.string() + ": Permission denied (os error 13)");
+  EXPECT_EQ(read_whole_file(path), "old");
+  EXPECT_EQ(fs::hard_link_count(other), 2u);
+}
+
 TEST(ReadFile, ReadsWholeFilesAndReportsErrorsWithoutPath) {
   TempDir dir;
   std::string big(200 * 1024 + 3, 'a');
@@ -361,21 +424,24 @@ TEST(OpenFolderBelow, RefusesLinksFilesAndClimbingOut) {
   };
   Expected<OpenFolder> headphones = open_headphones_folder(root);
   ASSERT_TRUE(headphones);
-  for (FolderWalk walk : {FolderWalk::Best, FolderWalk::PerComponent}) {
-    for (const Case& c : cases) {
-      SCOPED_TRACE(std::string(c.relative) +
-                   (walk == FolderWalk::Best ? " (best)" : " (per component)"));
-      Expected<OpenFolder> folder = open_folder_below(*headphones, c.relative, walk);
-      if (c.reason.empty()) {
-        ASSERT_TRUE(folder) << folder.error().text;
-        struct stat opened;
-        struct stat expected;
-        ASSERT_EQ(fstat(folder->fd.get(), &opened), 0);
-        ASSERT_EQ(stat((root / c.relative).c_str(), &expected), 0);
-        EXPECT_EQ(opened.st_ino, expected.st_ino);
-      } else {
-        ASSERT_FALSE(folder);
-        EXPECT_EQ(folder.error().text, (root / c.relative).string() + ": " + c.reason);
+  for (FolderAccess access : {FolderAccess::List, FolderAccess::SearchOnly}) {
+    for (FolderWalk walk : {FolderWalk::Best, FolderWalk::PerComponent}) {
+      for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.relative) +
+                     (walk == FolderWalk::Best ? " (best)" : " (per component)") +
+                     (access == FolderAccess::List ? "" : " (search only)"));
+        Expected<OpenFolder> folder = open_folder_below(*headphones, c.relative, walk, access);
+        if (c.reason.empty()) {
+          ASSERT_TRUE(folder) << folder.error().text;
+          struct stat opened;
+          struct stat expected;
+          ASSERT_EQ(fstat(folder->fd.get(), &opened), 0);
+          ASSERT_EQ(stat((root / c.relative).c_str(), &expected), 0);
+          EXPECT_EQ(opened.st_ino, expected.st_ino);
+        } else {
+          ASSERT_FALSE(folder);
+          EXPECT_EQ(folder.error().text, (root / c.relative).string() + ": " + c.reason);
+        }
       }
     }
   }
@@ -507,6 +573,15 @@ TEST(ListBackups, KeepsFoldersAndLinksToFoldersOnly) {
 
   EXPECT_THAT(list_backups(dir.path()),
               ElementsAre("old" + kR, "2024-06-01T10-00-00Z", "2024-05-01T10-00-00Z"));
+}
+
+// A folder of backups that is a link would show folders of the computer's as backups to
+// restore; it lists nothing, as a missing one.
+TEST(ListBackups, AFolderOfBackupsThatIsALinkListsNothing) {
+  TempDir dir;
+  dir.make_dir("elsewhere/2024-05-01T10-00-00Z");
+  fs::create_directory_symlink(dir.path() / "elsewhere", dir.path() / "PLAYLIST_BACKUPS");
+  EXPECT_THAT(list_backups(dir.path()), IsEmpty());
 }
 
 TEST(ListBackups, NewestFirstInDescendingByteOrder) {

@@ -92,6 +92,12 @@ void replace_with_link(const fs::path& path, const fs::path& target) {
   fs::create_symlink(target, path);
 }
 
+// A second name for a file of the computer's, as a snapshot made with cp -al leaves it.
+void replace_with_hard_link(const fs::path& path, const fs::path& target) {
+  fs::remove_all(path);
+  fs::create_hard_link(target, path);
+}
+
 void replace_with_fifo(const fs::path& path) {
   fs::remove_all(path);
   ASSERT_EQ(mkfifo(path.c_str(), 0600), 0) << path;
@@ -116,6 +122,23 @@ std::vector<HostileCase> hostile_cases() {
        [](const Device& d) { return fails(d.system().string() + kLoop); },
        [](const Device& d) { return fails(d.system().string() + kLoop, true); },
        [](const Device& d) { return fails(d.system().string() + kLoop, true); }},
+      {"MUSIC is a link to a folder elsewhere", false,
+       [](const Device& d) { replace_with_link(d.root / "MUSIC", d.outside); },
+       [](const Device& d) { return fails((d.root / "MUSIC").string() + kLoop); },
+       [](const Device&) { return succeeds(); }, [](const Device&) { return succeeds(); }},
+      {"PL.TXT is a hard link to a file elsewhere", false,
+       [](const Device& d) {
+         std::ofstream(d.outside / "PL.TXT") << "[ ]";  // a table the open can read
+         replace_with_hard_link(d.system() / "PL.TXT", d.outside / "PL.TXT");
+       },
+       [](const Device&) { return succeeds(); }, [](const Device&) { return succeeds(); },
+       [](const Device&) { return succeeds(); }},
+      {"a playlist file is a hard link to a file elsewhere", false,
+       [](const Device& d) {
+         replace_with_hard_link(d.system() / "Rock.temp", d.outside / "Rock.temp");
+       },
+       [](const Device&) { return succeeds(); }, [](const Device&) { return succeeds(); },
+       [](const Device&) { return succeeds(); }},
       {"PLAYLIST_BACKUPS is a link to a folder elsewhere", false,
        [](const Device& d) {
          fs::copy(d.backups(), d.outside / "backups", fs::copy_options::recursive);

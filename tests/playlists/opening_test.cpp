@@ -17,6 +17,7 @@
 #include <string>
 #include <thread>
 #include <unordered_set>
+#include <variant>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -858,6 +859,61 @@ TEST(BuildPlan, UnreadableAllsongListIsReportedWithItsPath) {
     GTEST_SKIP() << "permissions are not enforced here";
   }
   EXPECT_EQ(*seen, index.string() + ": Permission denied (os error 13)");
+}
+
+// MUSIC, like SYSTEM, is a folder of the headphones and is reached through no link: a stick
+// whose MUSIC leads to a folder of the computer's passes the test, as one with such a SYSTEM
+// does, and its open fails with the link's path, walking nothing, whatever the target holds.
+TEST(BuildPlan, AMusicFolderThatIsALinkIsRefusedWithItsPath) {
+  struct Case {
+    const char* name;
+    fs::path target;  // relative to the temporary folder
+  };
+  const std::vector<Case> cases = {
+      {"to a folder of the computer's", "home"},
+      {"to a folder inside the headphones", "hp/SONGS"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TempDir temp;
+    const fs::path root = make_headphones(temp, "hp", {});
+    // As many files as the index counts, so that a walk through the link would make a plan.
+    temp.write(c.target / "Private/a.txt", "x");
+    temp.write("hp/SYSTEM/allsong.lst", all_songs_json("1", 1));
+    fs::remove(root / "MUSIC");
+    fs::create_directory_symlink(temp.path() / c.target, root / "MUSIC");
+    ASSERT_TRUE(looks_like_headphones(root));
+    EXPECT_EQ(error_of(build_plan(root)),
+              (root / "MUSIC").string() + ": Too many levels of symbolic links (os error 40)");
+  }
+}
+
+// The open reads allsong.lst and PL.TXT and nothing else of SYSTEM, and lists nothing of the
+// headphones folder itself: neither needs more than leave to look names up in it.
+TEST(BuildPlan, FoldersThatCanBeSearchedButNotListedAreOpened) {
+  for (const char* folder : {"hp/SYSTEM", "hp"}) {
+    SCOPED_TRACE(folder);
+    TempDir temp;
+    const fs::path root = make_headphones(temp, "hp", {"Rock/a.mp3"});
+    temp.write("hp/SYSTEM/PL.TXT", "[]");
+    const fs::path locked = temp.path() / folder;
+    const std::optional<std::string> seen = where_permissions_apply(temp, [&]() -> std::string {
+      // Write and search for the owner alone, as 0711 is for anyone else.
+      chmod(locked.c_str(), 0311);
+      if (access(locked.c_str(), R_OK) == 0) {
+        return "permissions do not apply";
+      }
+      const PlanOrError result = build_plan(root);
+      if (!std::holds_alternative<Plan>(result)) {
+        return std::get<std::string>(result);
+      }
+      return "playlists " + std::to_string(std::get<Plan>(result).playlists.size());
+    });
+    if (!seen) {
+      GTEST_SKIP() << "permissions are not enforced here";
+    }
+    EXPECT_EQ(*seen, "playlists 1");
+  }
 }
 
 TEST(BuildPlan, WalkFailureComesFirstAndHasNoPath) {

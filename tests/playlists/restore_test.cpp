@@ -197,6 +197,15 @@ TEST_F(RestoreBackup, ABackupRemovedByHandChangesNothing) {
   EXPECT_THAT(sorted_entries(system), ElementsAre("Rock.temp", "allsong.lst"));
 }
 
+TEST_F(RestoreBackup, WithSystemAndTheBackupBothMissingTheBackupIsNamed) {
+  fs::remove_all(system);
+  const Expected<bool> changed = restore_backup(root, kBackup);
+  ASSERT_FALSE(changed);
+  EXPECT_EQ(changed.error().kind, ErrorKind::NotFound);
+  EXPECT_EQ(changed.error().text, backup.string() + ": No such file or directory (os error 2)");
+  EXPECT_FALSE(fs::exists(backups));
+}
+
 TEST_F(RestoreBackup, AMissingSystemFolderFailsInTheSafetyBackup) {
   back_up();
   fs::remove_all(system);
@@ -275,6 +284,38 @@ TEST_F(RestoreBackup, APlantedLinkInSystemIsNotFollowed) {
   EXPECT_EQ(changed.error().text,
             (system / "PL.TXT").string() + ": Too many levels of symbolic links (os error 40)");
   EXPECT_EQ(read_whole_file(outside), "private");
+}
+
+// SYSTEM's files may share their bytes with a snapshot of the folder on the computer's disk
+// (cp -al): the restore gives SYSTEM its own files and leaves the snapshot as it was.
+TEST_F(RestoreBackup, AFileWithOtherNamesIsReplacedAndTheOtherNamesKeepTheirBytes) {
+  write_system("PL.TXT", "old table");
+  write_system("Rock.temp", "old rock");
+  back_up();
+  const fs::path snapshot_table = dir.write("snapshot/PL.TXT", "snapshot table");
+  const fs::path snapshot_rock = dir.write("snapshot/Rock.temp", "snapshot rock");
+  for (const fs::path& snapshot : {snapshot_table, snapshot_rock}) {
+    fs::remove(system / snapshot.filename());
+    fs::create_hard_link(snapshot, system / snapshot.filename());
+  }
+  struct stat rock_before;
+  ASSERT_EQ(stat(snapshot_rock.c_str(), &rock_before), 0);
+
+  const Expected<bool> changed = restore_backup(root, kBackup);
+  ASSERT_TRUE(changed) << changed.error().text;
+  EXPECT_EQ(system_file("PL.TXT"), "old table");
+  EXPECT_EQ(system_file("Rock.temp"), "old rock");
+  EXPECT_EQ(read_whole_file(snapshot_table), "snapshot table");
+  EXPECT_EQ(read_whole_file(snapshot_rock), "snapshot rock");
+  struct stat rock_after;
+  ASSERT_EQ(stat(snapshot_rock.c_str(), &rock_after), 0);
+  EXPECT_EQ(rock_after.st_ino, rock_before.st_ino);
+  EXPECT_EQ(rock_after.st_mtim.tv_sec, rock_before.st_mtim.tv_sec);
+  EXPECT_EQ(rock_after.st_mtim.tv_nsec, rock_before.st_mtim.tv_nsec);
+  EXPECT_EQ(rock_after.st_nlink, 1u);
+  const std::vector<std::string> safety = safety_backups();
+  ASSERT_THAT(safety, SizeIs(1));
+  EXPECT_EQ(read_whole_file(backups / safety[0] / "Rock.temp"), "snapshot rock");
 }
 
 TEST_F(RestoreBackup, ADeletionThatFailsIsReturnedWithoutPath) {
