@@ -252,7 +252,9 @@ FileError io_error_with_path(FileError error, const std::filesystem::path& path)
 }
 
 FileError json_error_with_path(JsonError error, const std::filesystem::path& path) {
-  const ErrorKind kind = error.end_of_input ? ErrorKind::UnexpectedEof : ErrorKind::InvalidData;
+  const ErrorKind kind = error.out_of_memory  ? ErrorKind::OutOfMemory
+                         : error.end_of_input ? ErrorKind::UnexpectedEof
+                                              : ErrorKind::InvalidData;
   return FileError{kind, fmt::format("{}: {}", display_path(path), error.text())};
 }
 
