@@ -251,7 +251,7 @@ TEST(EntryFloodsUnderAMemoryLimit, HostileFilesEndWithAnErrorNotAnAbort) {
     temp.write("dev/SYSTEM/" + c.file, c.bytes());
     const BoundedResult run =
         run_with_headroom(c.headroom, [&] { return plan_error(build_plan(root)); });
-    ASSERT_EQ(run.end, BoundedResult::End::Finished) << run.text;
+    EXPECT_EQ(run.end, BoundedResult::End::Finished) << run.text;
     EXPECT_THAT(run.text,
                 StartsWith((root / "SYSTEM" / c.file).string() + ": " + c.expected_after_path));
   }
@@ -335,7 +335,7 @@ TEST(SongOrderUnderAMemoryLimit, GivesTheSameOrderWithOrWithoutRoomForTheSortKey
       SCOPED_TRACE(::testing::Message() << room.label << ", order " << static_cast<int>(order));
       const BoundedResult run =
           run_with_headroom(room.headroom, [&] { return digest(song_order(playlist)); });
-      ASSERT_EQ(run.end, BoundedResult::End::Finished) << run.text;
+      EXPECT_EQ(run.end, BoundedResult::End::Finished) << run.text;
       EXPECT_EQ(run.text, expected);
     }
   }
