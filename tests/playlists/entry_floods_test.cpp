@@ -243,6 +243,11 @@ TEST(EntryFloodsUnderAMemoryLimit, HostileFilesEndWithAnErrorNotAnAbort) {
          return bytes + "]}";
        },
        long_songs_bytes + 8 * kMiB, "out of memory while parsing at line 1 column "},
+      // The failure quotes the whole string: the file, the string and the message fit, but
+      // not further copies of them.
+      {"a string as long as the file where the index should be", "allsong.lst",
+       [] { return "\"" + std::string(32 * kMiB, 'a') + "\""; }, 144 * kMiB,
+       "invalid type: string \"aaaaaaaa"},
   };
   for (const MemoryCase& c : cases) {
     SCOPED_TRACE(c.label);
@@ -250,7 +255,7 @@ TEST(EntryFloodsUnderAMemoryLimit, HostileFilesEndWithAnErrorNotAnAbort) {
     const fs::path root = empty_headphones(temp, R"({"musicNum":"0","musicList":[]})");
     temp.write("dev/SYSTEM/" + c.file, c.bytes());
     const BoundedResult run =
-        run_with_headroom(c.headroom, [&] { return plan_error(build_plan(root)); });
+        run_with_headroom(c.headroom, [&] { return plan_error(build_plan(root)).substr(0, 300); });
     EXPECT_EQ(run.end, BoundedResult::End::Finished) << run.text;
     EXPECT_THAT(run.text,
                 StartsWith((root / "SYSTEM" / c.file).string() + ": " + c.expected_after_path));
