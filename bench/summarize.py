@@ -357,6 +357,39 @@ def window(table, result):
                   f"{per_event:.1f} wake-ups per event", "", "(reference)", True)
 
 
+FLOOD_GOAL_S = 10
+FLOOD_GOAL_MIB = 1024
+
+
+def entry_floods(table, result):
+    """bench/entry_floods.py: hostile files up to the read cap, each against its goal."""
+    if "error" in result:
+        table.missing("open, files that flood it with entries", result["error"])
+        return
+    for name, case in result.items():
+        label = f"open, {case['label']}"
+        opens, reads = case["open"], case["read"]
+        died = [run for run in opens + [case["limited"]] if run["exit"] != 0]
+        if died:
+            table.missing(label, f"exit {died[0]['exit']}")
+            continue
+        seconds = [(run["open_wall_ms"] + run["order_wall_ms"]) / 1000 for run in opens]
+        peak = [run["max_rss_kib"] / 1024 for run in opens]
+        floor_s = statistics.median(run["open_wall_ms"] for run in reads) / 1000
+        floor_mib = statistics.median(run["max_rss_kib"] for run in reads) / 1024
+        limited = case["limited"]
+        outcome = opens[0]["outcome"]
+        met = (all(run["outcome"] == case["expected"] for run in opens)
+               and limited["outcome"] == case["expected"]
+               and max(seconds) <= FLOOD_GOAL_S and max(peak) <= FLOOD_GOAL_MIB)
+        table.add(label,
+                  f"{outcome}; {spread(seconds, 's', 2)}; peak {spread(peak, 'MiB', 0)}; "
+                  f"{limited['outcome']} under the limit",
+                  f"reading the files alone {floor_s:.2f} s, {floor_mib:.0f} MiB", "",
+                  f"{case['expected']} in ≤ {FLOOD_GOAL_S} s and ≤ 1 GiB; "
+                  f"{case['expected']}, no abort, under `ulimit -v 2000000`", met)
+
+
 def main(argv):
     if len(argv) != 1:
         print(__doc__, file=sys.stderr)
@@ -374,6 +407,7 @@ def main(argv):
     idle(table, load(folder, "idle.json"))
     first_frame(table, load(folder, "first_frame.json"))
     window(table, load(folder, "window.json"))
+    entry_floods(table, load(folder, "entry_floods.json"))
     machine = load(folder, "machine.json")
     text = (f"Machine: {machine.get('cpu', '?')}, {machine.get('nproc', '?')} cores\n\n"
             + table.markdown() + "\n")

@@ -6,7 +6,7 @@
 # Google Benchmark figure is repeated; its median is reported, ratios with their spread over the
 # repetitions. FIRST_OPEN_RUNS (default 15) sets how many fresh processes time the first open;
 # FIRST_FRAME_RUNS (default 7) how often the real window is started for its first frame and
-# memory.
+# memory; FLOOD_RUNS (default 5) how often each file that floods the open is opened.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/setup.sh
@@ -20,7 +20,7 @@ mkdir -p "$VELMORA_BENCH_CACHE"
 echo "== build"
 bash scripts/build.sh "$build" -DVELMORA_BENCHMARKS=ON
 cmake --build "$build" --target opening_bench json_bench song_order_bench frame_bench \
-  open_memory create_once first_open first_frame window_wakes velmora
+  open_memory create_once first_open first_frame window_wakes open_hostile velmora
 rm -rf "$results"
 mkdir -p "$results"
 
@@ -130,6 +130,10 @@ python3 bench/first_frame.py "$build/bench/first_frame" "$build/src/main/velmora
 echo "== window frames"
 python3 bench/window_frames.py "$build/bench/window_wakes" "$(device 10000)" >"$results/window.json" ||
   if ! grep -q error "$results/window.json"; then fail window.json "window frames failed"; fi
+
+echo "== files that flood the open with entries"
+python3 bench/entry_floods.py "$build/bench/open_hostile" "${FLOOD_RUNS:-5}" \
+  >"$results/entry_floods.json" || fail entry_floods.json "entry floods failed"
 
 echo "== figures"
 python3 bench/summarize.py "$results"

@@ -2,7 +2,11 @@
 
 #include <array>
 #include <cstdint>
+#include <new>
 
+#include <fmt/format.h>
+
+#include "playlists/entry_limits.hpp"
 #include "playlists/json_reader.hpp"
 
 namespace velmora {
@@ -194,9 +198,18 @@ bool read_record(Reader& r, const RecordShape& shape, ReadField&& read_field) {
   return r.fail_invalid_type(shape.name);
 }
 
-// A JSON array whose items `read_item` reads one by one.
+// At most this many items of a list, with the message for one more.
+struct ItemLimit {
+  std::size_t most;
+  std::string_view items;  // "songs"
+};
+
+constexpr ItemLimit kSongLimit = {kMostIndexedSongs, "songs"};
+constexpr ItemLimit kPlTxtEntryLimit = {kMostPlTxtEntries, "playlist entries"};
+
+// A JSON array whose items `read_item` reads one by one, at most `limit.most` of them.
 template <typename T, typename ReadItem>
-bool read_sequence(Reader& r, std::vector<T>& out, ReadItem&& read_item) {
+bool read_sequence(Reader& r, std::vector<T>& out, const ItemLimit& limit, ReadItem&& read_item) {
   const int next = r.peek();
   if (next != '[') {
     if (next == Reader::kEnd) {
@@ -214,6 +227,9 @@ bool read_sequence(Reader& r, std::vector<T>& out, ReadItem&& read_item) {
         return true;
       case ListStep::kItem:
         break;
+    }
+    if (out.size() == limit.most) {
+      return r.fail_here(fmt::format("too many {} (more than {})", limit.items, limit.most));
     }
     if (!read_item(out.emplace_back())) {
       return false;
@@ -252,10 +268,11 @@ std::size_t song_count_hint(std::string_view music_num) {
 // The list of songs at the reader's place, as the value of "musicList".
 bool deserialize_song_refs(Reader& r, std::vector<SongRef>& songs, std::size_t expected_count) {
   // Every item takes at least 7 bytes (["",""]), so a lying count cannot reserve much.
-  if (expected_count > 0 && expected_count <= r.remaining() / 7) {
+  if (expected_count > 0 && expected_count <= r.remaining() / 7 &&
+      expected_count <= kSongLimit.most) {
     songs.reserve(expected_count);
   }
-  return read_sequence(r, songs, [&](SongRef& song) { return read_song_ref(r, song); });
+  return read_sequence(r, songs, kSongLimit, [&](SongRef& song) { return read_song_ref(r, song); });
 }
 
 bool read_pl_txt_entry(Reader& r, PlTxtEntry& entry) {
@@ -292,32 +309,54 @@ void append_playlist_fields(std::string& out, const Record& record) {
   append_text_field(out, "playListName", record.play_list_name);
 }
 
+// Where the reader stood when an allocation failed; what was read so far is gone by then.
+JsonError out_of_memory(Reader& r) {
+  JsonError error;
+  error.out_of_memory = true;
+  try {
+    r.fail_here("out of memory while parsing");
+    error = std::move(r.error());
+    error.out_of_memory = true;
+  } catch (const std::bad_alloc&) {
+    // Not even the message fits: the flag alone tells the caller.
+  }
+  return error;
+}
+
 }  // namespace
 
 Expected<AllSongs, JsonError> read_all_songs(std::string_view bytes) {
   Reader r(bytes);
-  AllSongs songs;
-  const bool read = read_record(r, kAllSongsShape, [&](std::size_t field) {
-    if (field == 0) {
-      return r.read_text(songs.music_num);
+  try {
+    AllSongs songs;
+    const bool read = read_record(r, kAllSongsShape, [&](std::size_t field) {
+      if (field == 0) {
+        return r.read_text(songs.music_num);
+      }
+      return deserialize_song_refs(r, songs.music_list, song_count_hint(songs.music_num));
+    });
+    if (!read || !r.finish()) {
+      return std::move(r.error());
     }
-    return deserialize_song_refs(r, songs.music_list, song_count_hint(songs.music_num));
-  });
-  if (!read || !r.finish()) {
-    return std::move(r.error());
+    return songs;
+  } catch (const std::bad_alloc&) {
   }
-  return songs;
+  return out_of_memory(r);
 }
 
 Expected<std::vector<PlTxtEntry>, JsonError> read_pl_txt(std::string_view bytes) {
   Reader r(bytes);
-  std::vector<PlTxtEntry> entries;
-  const bool read =
-      read_sequence(r, entries, [&](PlTxtEntry& entry) { return read_pl_txt_entry(r, entry); });
-  if (!read || !r.finish()) {
-    return std::move(r.error());
+  try {
+    std::vector<PlTxtEntry> entries;
+    const bool read = read_sequence(r, entries, kPlTxtEntryLimit,
+                                    [&](PlTxtEntry& entry) { return read_pl_txt_entry(r, entry); });
+    if (!read || !r.finish()) {
+      return std::move(r.error());
+    }
+    return entries;
+  } catch (const std::bad_alloc&) {
   }
-  return entries;
+  return out_of_memory(r);
 }
 
 void append_json_string(std::string& out, std::string_view text) {

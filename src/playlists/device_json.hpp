@@ -16,13 +16,15 @@ struct JsonError {
   std::string message;
   std::size_t line = 1;
   std::size_t column = 0;
-  bool end_of_input = false;  // one of the "EOF while parsing ..." messages
+  bool end_of_input = false;   // one of the "EOF while parsing ..." messages
+  bool out_of_memory = false;  // the records would not fit in memory
 
   // "{message} at line {line} column {column}"
   std::string text() const;
 };
 
-// Readers take the raw bytes of a whole file.
+// Readers take the raw bytes of a whole file. They refuse more than kMostIndexedSongs songs or
+// kMostPlTxtEntries entries, and a failed allocation ends the read as an out-of-memory failure.
 Expected<AllSongs, JsonError> read_all_songs(std::string_view bytes);
 Expected<std::vector<PlTxtEntry>, JsonError> read_pl_txt(std::string_view bytes);
 

@@ -30,6 +30,8 @@ ErrorKind kind_of_errno(int errno_value) {
       return ErrorKind::ReadOnlyFilesystem;
     case EINVAL:
       return ErrorKind::InvalidInput;
+    case ENOMEM:
+      return ErrorKind::OutOfMemory;
     default:
       return ErrorKind::Other;
   }

@@ -6,7 +6,7 @@
 namespace velmora {
 
 // The categories of failure that callers test for. Most come from errno; WriteZero and
-// UnexpectedEof are made by the program itself.
+// UnexpectedEof are made by the program itself, and so is OutOfMemory when an allocation fails.
 enum class ErrorKind {
   NotFound,
   PermissionDenied,
@@ -20,6 +20,7 @@ enum class ErrorKind {
   StorageFull,
   ReadOnlyFilesystem,
   InvalidInput,
+  OutOfMemory,
   Other,
 };
 

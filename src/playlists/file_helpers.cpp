@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <iterator>
 #include <new>
 #include <utility>
 
@@ -281,8 +282,15 @@ FileError io_error_with_path(FileError error, const std::filesystem::path& path)
 }
 
 FileError json_error_with_path(JsonError error, const std::filesystem::path& path) {
-  const ErrorKind kind = error.end_of_input ? ErrorKind::UnexpectedEof : ErrorKind::InvalidData;
-  return FileError{kind, fmt::format("{}: {}", display_path(path), error.text())};
+  const ErrorKind kind = error.out_of_memory  ? ErrorKind::OutOfMemory
+                         : error.end_of_input ? ErrorKind::UnexpectedEof
+                                              : ErrorKind::InvalidData;
+  // Not through text(): the message may be as long as the file, and each copy costs as much.
+  std::string text = fmt::format("{}: ", display_path(path));
+  text.reserve(text.size() + error.message.size() + 64);
+  text += error.message;
+  fmt::format_to(std::back_inserter(text), " at line {} column {}", error.line, error.column);
+  return FileError{kind, std::move(text)};
 }
 
 Status write_file_synced(const std::filesystem::path& path, std::string_view bytes) {

@@ -14,7 +14,8 @@ namespace velmora {
 // Same kind, text "{path}: {error text}".
 FileError io_error_with_path(FileError error, const std::filesystem::path& path);
 
-// UnexpectedEof for the "EOF while parsing" failures, InvalidData otherwise; text
+// OutOfMemory for a read that ran out of memory, UnexpectedEof for the "EOF while parsing"
+// failures, InvalidData otherwise; text
 // "{path}: {message} at line {l} column {c}".
 FileError json_error_with_path(JsonError error, const std::filesystem::path& path);
 

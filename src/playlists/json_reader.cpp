@@ -34,12 +34,25 @@ void append_utf8(std::string& out, std::uint32_t code_point) {
   }
 }
 
-// The found text quoted for a message: quotes, backslashes and control characters escaped.
-std::string quoted_for_message(std::string_view text) {
+// Appends the found text quoted for a message: quotes, backslashes and control characters
+// escaped. A found text may be as long as the file, so plain runs go in whole.
+void append_quoted_for_message(std::string& out, std::string_view text) {
   static constexpr char kHex[] = "0123456789abcdef";
-  std::string out = "\"";
-  for (const char ch : text) {
-    const auto c = static_cast<unsigned char>(ch);
+  const auto is_plain = [](unsigned char c) {
+    return c >= 0x20 && c != 0x7F && c != '"' && c != '\\';
+  };
+  // Room for the text, its quotes and the rest of the message, so that a long text is not
+  // copied again when the string grows.
+  out.reserve(out.size() + text.size() + 64);
+  out.push_back('"');
+  std::size_t run_start = 0;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    const auto c = static_cast<unsigned char>(text[i]);
+    if (is_plain(c)) {
+      continue;
+    }
+    out.append(text.data() + run_start, i - run_start);
+    run_start = i + 1;
     switch (c) {
       case '"':
         out += "\\\"";
@@ -60,20 +73,16 @@ std::string quoted_for_message(std::string_view text) {
         out += "\\0";
         break;
       default:
-        if (c < 0x20 || c == 0x7F) {
-          out += "\\u{";
-          if (c >= 0x10) {
-            out.push_back(kHex[c >> 4]);
-          }
-          out.push_back(kHex[c & 0xF]);
-          out.push_back('}');
-        } else {
-          out.push_back(ch);
+        out += "\\u{";
+        if (c >= 0x10) {
+          out.push_back(kHex[c >> 4]);
         }
+        out.push_back(kHex[c & 0xF]);
+        out.push_back('}');
     }
   }
+  out.append(text.data() + run_start, text.size() - run_start);
   out.push_back('"');
-  return out;
 }
 
 }  // namespace
@@ -145,14 +154,18 @@ bool is_valid_utf8(std::string_view bytes) {
 }
 
 bool Reader::fail_at(std::size_t index, std::string_view message) {
+  return fail_at_with(index, std::string(message));
+}
+
+bool Reader::fail_at_with(std::size_t index, std::string message) {
   const std::string_view before(data_, std::min(index, size_));
   const std::size_t last_break = before.rfind('\n');
   const std::size_t line_start = last_break == std::string_view::npos ? 0 : last_break + 1;
-  error_.message = std::string(message);
+  error_.message = std::move(message);
   error_.line = 1 + static_cast<std::size_t>(std::count(before.begin(), before.end(), '\n'));
   // Columns count from 1 for the byte itself; the end of the input sits after the last byte.
   error_.column = index < size_ ? index - line_start + 1 : size_ - line_start;
-  error_.end_of_input = message.starts_with("EOF while parsing");
+  error_.end_of_input = error_.message.starts_with("EOF while parsing");
   return false;
 }
 
@@ -543,6 +556,9 @@ bool Reader::describe_number(std::size_t start, bool integer, std::string& found
 }
 
 bool Reader::fail_invalid_type(std::string_view expected) {
+  // The message is built in place: a found string may be as long as the file, and every copy of
+  // it would be memory the size of the file.
+  std::string message = "invalid type: ";
   std::string found;
   const std::size_t start = pos_;
   switch (data_[pos_]) {
@@ -569,7 +585,8 @@ bool Reader::fail_invalid_type(std::string_view expected) {
       if (!read_string(text)) {
         return false;
       }
-      found = "string " + quoted_for_message(text);
+      message += "string ";
+      append_quoted_for_message(message, text);
       break;
     }
     case '[':
@@ -590,11 +607,10 @@ bool Reader::fail_invalid_type(std::string_view expected) {
       }
     }
   }
-  std::string message = "invalid type: ";
   message += found;
   message += ", expected ";
   message += expected;
-  return fail_at(pos_ - 1, message);
+  return fail_at_with(pos_ - 1, std::move(message));
 }
 
 }  // namespace velmora::json

@@ -115,6 +115,7 @@ class Reader {
   bool fail_invalid_type(std::string_view expected);
 
   bool fail_at(std::size_t index, std::string_view message);
+  bool fail_at_with(std::size_t index, std::string message);
   bool fail_end(std::string_view message);
   // At the byte at the current place, or at the end when none is left.
   bool fail_here(std::string_view message);

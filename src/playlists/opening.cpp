@@ -13,6 +13,7 @@
 #include <cstring>
 #include <limits>
 #include <memory>
+#include <new>
 #include <string_view>
 #include <unordered_map>
 #include <unordered_set>
@@ -231,6 +232,10 @@ bool stat_is(const fs::path& path, mode_t type) {
   return stat(path.c_str(), &status) == 0 && (status.st_mode & S_IFMT) == type;
 }
 
+std::string out_of_memory_text(const fs::path& root) {
+  return fmt::format("{}: out of memory while opening the headphones", display_path(root));
+}
+
 std::string count_mismatch_message(std::size_t file_count, std::uint64_t song_count) {
   return fmt::format(
       "The MUSIC folder has {} files, but the headphones know about {} songs.\n\n"
@@ -418,7 +423,7 @@ Status collect_music_files(const OpenFolder& headphones, std::vector<MusicFile>&
   return walk_music_tree(music->fd.release(), path, files);
 }
 
-PlanOrError build_plan(const fs::path& root) {
+static PlanOrError build_plan_unguarded(const fs::path& root) {
   // Only names are looked up in the headphones folder and SYSTEM, so neither needs to be
   // listable; what is read there is allsong.lst and PL.TXT alone.
   Expected<OpenFolder> headphones = open_headphones_folder(root, FolderAccess::SearchOnly);
@@ -459,6 +464,17 @@ PlanOrError build_plan(const fs::path& root) {
   }
 
   return group_into_plan(files, std::move(*all_songs), std::move(*ids));
+}
+
+PlanOrError build_plan(const fs::path& root) {
+  // Everything the open holds grows with the device's contents; a device that asks for more
+  // memory than there is gets an error like any other bad device, and what the open held is
+  // freed before the text is made.
+  try {
+    return build_plan_unguarded(root);
+  } catch (const std::bad_alloc&) {
+  }
+  return out_of_memory_text(root);
 }
 
 std::string not_headphones_message(const fs::path& folder) {

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <cstring>
 #include <memory>
+#include <new>
 #include <numeric>
 
 #include "playlists/unicode_lowercase.hpp"
@@ -354,8 +355,14 @@ std::vector<std::size_t> date_order(const std::vector<Song>& songs, Earlier earl
   for (std::size_t begin = 0; begin < timed.size();) {
     const std::size_t end = same_time_until(begin);
     if (end - begin > 1) {
-      std::stable_sort(at(begin), at(end),
-                       [&keys](std::size_t x, std::size_t y) { return keys.less(x, y); });
+      if (keys.built()) {
+        std::stable_sort(at(begin), at(end),
+                         [&keys](std::size_t x, std::size_t y) { return keys.less(x, y); });
+      } else {
+        std::stable_sort(at(begin), at(end), [&songs](std::size_t x, std::size_t y) {
+          return cmp_name_a_to_z(songs, x, y) < 0;
+        });
+      }
     }
     begin = end;
   }
@@ -441,43 +448,79 @@ Ordering cmp_oldest_first(const std::vector<Song>& songs, std::size_t x, std::si
 }
 
 NaturalKeys::NaturalKeys(const std::vector<Song>& songs) {
-  write_keys(songs, nullptr);
+  build(songs, nullptr);
 }
 
 NaturalKeys::NaturalKeys(const std::vector<Song>& songs, const std::vector<bool>& wanted) {
-  write_keys(songs, &wanted);
+  build(songs, &wanted);
+}
+
+void NaturalKeys::build(const std::vector<Song>& songs, const std::vector<bool>* wanted) {
+  try {
+    write_keys(songs, wanted);
+  } catch (const std::bad_alloc&) {
+    bytes_.reset();
+    starts_ = std::vector<std::size_t>();
+  }
 }
 
 void NaturalKeys::write_keys(const std::vector<Song>& songs, const std::vector<bool>* wanted) {
   const auto is_wanted = [wanted](std::size_t i) { return wanted == nullptr || (*wanted)[i]; };
   std::size_t name_bytes = 0;
-  for (std::size_t i = 0; i < songs.size(); ++i) {
-    name_bytes += is_wanted(i) ? songs[i].name.size() : 0;
-  }
-  // Room for the longest keys the names could give; only what the keys use is ever touched.
-  bytes_ = std::make_unique_for_overwrite<char[]>(name_bytes * kMostKeyBytesPerByte);
-  starts_.assign(songs.size() + 1, 0);
-  char* const first = bytes_.get();
-  char* end = first;
+  std::size_t longest = 0;
   for (std::size_t i = 0; i < songs.size(); ++i) {
     if (is_wanted(i)) {
-      end = write_key(songs[i].name, end);
+      name_bytes += songs[i].name.size();
+      longest = std::max(longest, songs[i].name.size());
     }
-    starts_[i + 1] = static_cast<std::size_t>(end - first);
   }
+  // A key is about as long as its name: a digit run gains a marker and a count, a character
+  // rarely maps to more bytes than it has. Room for that and the worst case of the longest
+  // name; names that need more make the buffer grow, as a vector would.
+  std::size_t room = name_bytes + name_bytes / 4 + longest * kMostKeyBytesPerByte;
+  bytes_ = std::make_unique_for_overwrite<char[]>(room);
+  std::vector<std::size_t> starts(songs.size() + 1, 0);
+  std::size_t used = 0;
+  for (std::size_t i = 0; i < songs.size(); ++i) {
+    if (is_wanted(i)) {
+      const std::size_t most = songs[i].name.size() * kMostKeyBytesPerByte;
+      if (room - used < most) {
+        room = std::max(room * 2, used + most);
+        auto grown = std::make_unique_for_overwrite<char[]>(room);
+        std::memcpy(grown.get(), bytes_.get(), used);
+        bytes_ = std::move(grown);
+      }
+      char* const first = bytes_.get();
+      used = static_cast<std::size_t>(write_key(songs[i].name, first + used) - first);
+    }
+    starts[i + 1] = used;
+  }
+  starts_ = std::move(starts);
 }
 
 // The same orders as the comparators below, with names compared by their keys.
 std::vector<std::size_t> song_order(const PlaylistPlan& playlist) {
   const std::vector<Song>& songs = playlist.songs;
   switch (playlist.order) {
+    // Without memory for the keys, the same order comes from comparing the names themselves:
+    // slower, but it needs nothing beyond the order.
     case SortOrder::NameAToZ: {
       const NaturalKeys keys(songs);
+      if (!keys.built()) {
+        return sorted_walk_order(songs.size(), [&songs](std::size_t x, std::size_t y) {
+          return cmp_name_a_to_z(songs, x, y) < 0;
+        });
+      }
       return sorted_walk_order(songs.size(),
                                [&keys](std::size_t x, std::size_t y) { return keys.less(x, y); });
     }
     case SortOrder::NameZToA: {
       const NaturalKeys keys(songs);
+      if (!keys.built()) {
+        return sorted_walk_order(songs.size(), [&songs](std::size_t x, std::size_t y) {
+          return cmp_name_z_to_a(songs, x, y) < 0;
+        });
+      }
       return sorted_walk_order(songs.size(),
                                [&keys](std::size_t x, std::size_t y) { return keys.less(y, x); });
     }

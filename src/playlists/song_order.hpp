@@ -55,13 +55,17 @@ std::string_view take_digit_run(Utf8Cursor& cursor);
 // One sort key per song name, so that a sort compares plain memory instead of walking two
 // names character by character. Two keys compare exactly as natural_cmp compares their names,
 // equal included, so a stable sort by keys gives the same order as one by natural_cmp. Built
-// anew for each sort: nothing outlives it.
+// anew for each sort: nothing outlives it. The keys take about as many bytes as the names;
+// when even that cannot be had, none are built and the sort compares the names themselves.
 class NaturalKeys {
  public:
   explicit NaturalKeys(const std::vector<Song>& songs);
   // Keys of only the songs marked in `wanted` (one flag per song); the others may not be
   // compared.
   NaturalKeys(const std::vector<Song>& songs, const std::vector<bool>& wanted);
+
+  // False when the memory for the keys could not be had; then nothing may be compared.
+  bool built() const { return !starts_.empty(); }
 
   // natural_cmp of the names of songs x and y: their keys compared byte by byte.
   Ordering compare(std::size_t x, std::size_t y) const {
@@ -75,6 +79,7 @@ class NaturalKeys {
     return {bytes_.get() + starts_[i], starts_[i + 1] - starts_[i]};
   }
   void write_keys(const std::vector<Song>& songs, const std::vector<bool>* wanted);
+  void build(const std::vector<Song>& songs, const std::vector<bool>* wanted);
 
   std::unique_ptr<char[]> bytes_;    // every key, one after another
   std::vector<std::size_t> starts_;  // key i is bytes_[starts_[i], starts_[i + 1])

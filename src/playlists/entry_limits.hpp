@@ -1,0 +1,15 @@
+#pragma once
+
+#include <cstddef>
+
+namespace velmora {
+
+// The most songs an allsong.lst may list and the most entries a PL.TXT may hold. Real
+// headphones index at most tens of thousands of songs. Without a bound, a file of empty entries
+// (["",""] over and over) makes tens of millions of records, each many times larger than its
+// bytes in the file. PL.TXT holds one entry per playlist after the all-songs entry, and every
+// playlist holds a song.
+inline constexpr std::size_t kMostIndexedSongs = 1'000'000;
+inline constexpr std::size_t kMostPlTxtEntries = kMostIndexedSongs + 1;
+
+}  // namespace velmora
