@@ -30,10 +30,11 @@ TEST(ReadableText, LongTextsAreCutOnACharacterBoundaryWithAnEllipsis) {
   const CutCase cases[] = {
       {"one byte past the length", std::string(kReadableTextBytes + 1, 'a'), limit},
       {"a megabyte", std::string(std::size_t{1} << 20, 'a'), limit},
-      {"two-byte characters", repeat("\xc3\xa9", 6000), limit - 1},
-      {"three-byte characters", repeat("\xe5\xa4\x9c", 6000), limit - 1},
-      {"four-byte characters", repeat("\xf0\x9f\x8e\xb5", 6000), limit - 1},
-      {"a character ending just at the cut", "a" + repeat("\xe5\xa4\x9c", 6000), limit},
+      {"two-byte characters", repeat("\xc3\xa9", 6000), limit / 2 * 2},
+      {"three-byte characters", repeat("\xe5\xa4\x9c", 6000), limit / 3 * 3},
+      {"four-byte characters", repeat("\xf0\x9f\x8e\xb5", 6000), limit / 4 * 4},
+      {"a character ending just at the cut",
+       std::string(limit % 3, 'a') + repeat("\xe5\xa4\x9c", 6000), limit},
       {"bytes that are no UTF-8", std::string(6000, '\x80'), limit},
   };
   for (const CutCase& c : cases) {
