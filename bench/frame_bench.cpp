@@ -3,6 +3,7 @@
 #include <benchmark/benchmark.h>
 #include <imgui_internal.h>
 
+#include <string>
 #include <string_view>
 #include <variant>
 
@@ -11,6 +12,7 @@
 #include "support/byte_sort.hpp"
 #include "support/imgui_harness.hpp"
 #include "ui/app.hpp"
+#include "ui/app_glyphs.hpp"
 #include "ui/frame.hpp"
 #include "ui/license_text.hpp"
 #include "ui/plan_list.hpp"
@@ -168,6 +170,34 @@ void BM_NoticesWrapOnce(benchmark::State& state) {
   }
 }
 
+// The frame with a megabyte in each text the headphones can fill: a plan error of distinct
+// CJK characters, a status of words and a backup name of one long word, drawn cut.
+void BM_FrameMegabyteTexts(benchmark::State& state) {
+  constexpr std::size_t kMegabyte = std::size_t{1} << 20;
+  App app;
+  app.headphones = "/media/H";
+  std::string error;
+  for (unsigned int c = 0x4E00; error.size() + 3 <= kMegabyte; c = c == 0x9FFF ? 0x4E00 : c + 1) {
+    error += static_cast<char>(0xE0 | (c >> 12));
+    error += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+    error += static_cast<char>(0x80 | (c & 0x3F));
+  }
+  app.plan = error;
+  for (std::size_t i = 0; app.status.size() < kMegabyte; ++i) {
+    app.status += "word" + std::to_string(i % 1000) + ' ';
+  }
+  app.backups = {std::string(kMegabyte, 'm')};
+  testing::ImGuiHarness harness;
+  want_glyphs_of(app);
+  harness.settle([&] { update(app); });
+  for (auto _ : state) {
+    harness.frame([&] { update(app); });
+  }
+  state.counters["vertices"] =
+      static_cast<double>(ImGui::GetDrawData() ? ImGui::GetDrawData()->TotalVtxCount : 0);
+  state.counters["glyphs"] = static_cast<double>(text_styles().body->Glyphs.Size);
+}
+
 // The same positions sorted by plain bytes, the floor of the order above.
 void BM_FrameOpenPlaylistByteSort(benchmark::State& state) {
   App* app = opened_app();
@@ -187,6 +217,7 @@ BENCHMARK(BM_FrameNoHeadphones)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Frame)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_FrameSectionsClosed)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_FrameNoticesOpen)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FrameMegabyteTexts)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_NoticesWrapOnce)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_FrameOpenPlaylistOrder)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_FrameOpenPlaylistByteSort)->Unit(benchmark::kMillisecond);

@@ -3,6 +3,7 @@
 #include <imgui.h>
 
 #include "ui/click_guard.hpp"
+#include "ui/readable_text.hpp"
 
 namespace velmora {
 
@@ -18,7 +19,9 @@ void backups_list_ui(const std::vector<std::string>& backups,
 
 void backup_row_ui(const std::string& name, std::optional<std::string>& restore_request) {
   ImGui::AlignTextToFramePadding();
-  ImGui::TextUnformatted(name.c_str(), name.c_str() + name.size());
+  std::string cut;
+  const std::string_view shown = readable_text(name, cut);
+  ImGui::TextUnformatted(shown.data(), shown.data() + shown.size());
   ImGui::SameLine();
   const bool restore = ImGui::Button(kRestoreButtonText);
   guarded_item(restore);

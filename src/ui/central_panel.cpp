@@ -2,6 +2,7 @@
 
 #include <optional>
 #include <string>
+#include <string_view>
 #include <variant>
 
 #include <fmt/format.h>
@@ -17,6 +18,7 @@
 #include "ui/fitted_scroll_area.hpp"
 #include "ui/headphones_row.hpp"
 #include "ui/plan_list.hpp"
+#include "ui/readable_text.hpp"
 #include "ui/text_styles.hpp"
 
 namespace velmora {
@@ -25,9 +27,11 @@ namespace {
 constexpr float kPlanAreaShare = 0.6f;
 constexpr float kSpaceAboveCreate = 8.0f;
 
-void wrapped_text(const std::string& text) {
+void wrapped_text(std::string_view text) {
+  std::string cut;
+  const std::string_view shown = readable_text(text, cut);
   ImGui::PushTextWrapPos(0.0f);
-  ImGui::TextUnformatted(text.data(), text.data() + text.size());
+  ImGui::TextUnformatted(shown.data(), shown.data() + shown.size());
   ImGui::PopTextWrapPos();
 }
 

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <string>
+#include <string_view>
 
 #include <imgui.h>
 #include <imgui_internal.h>
@@ -11,6 +12,7 @@
 #include "ui/click_guard.hpp"
 #include "ui/folder_picker.hpp"
 #include "ui/path_equality.hpp"
+#include "ui/readable_text.hpp"
 
 namespace velmora {
 namespace {
@@ -30,7 +32,7 @@ float combo_width() {
 
 // The toolkit would hide whatever follows "##" in a preview or an entry, so paths are drawn
 // here as they are.
-void draw_unparsed_text(ImDrawList* draw_list, ImVec2 min, ImVec2 max, const std::string& text) {
+void draw_unparsed_text(ImDrawList* draw_list, ImVec2 min, ImVec2 max, std::string_view text) {
   draw_list->PushClipRect(min, max, true);
   draw_list->AddText(min, ImGui::GetColorU32(ImGuiCol_Text), text.data(),
                      text.data() + text.size());
@@ -38,7 +40,7 @@ void draw_unparsed_text(ImDrawList* draw_list, ImVec2 min, ImVec2 max, const std
 }
 
 void draw_combo_preview(ImDrawList* draw_list, ImVec2 combo_min, float width,
-                        const std::string& text) {
+                        std::string_view text) {
   const ImVec2 padding = ImGui::GetStyle().FramePadding;
   const float height = ImGui::GetFrameHeight();
   draw_unparsed_text(draw_list, ImVec2(combo_min.x + padding.x, combo_min.y + padding.y),
@@ -53,7 +55,9 @@ void headphones_row_ui(App& app) {
   ImGui::SameLine();
 
   // Fixed before anything below can open other headphones.
-  const std::string shown = app.headphones ? display_path(*app.headphones) : kChooseText;
+  const std::string shown_path = app.headphones ? display_path(*app.headphones) : kChooseText;
+  std::string cut;
+  const std::string_view shown = readable_text(shown_path, cut);
   std::optional<std::filesystem::path> picked_folder;
   const float width = combo_width();
   const ImVec2 combo_min = ImGui::GetCursorScreenPos();
@@ -88,7 +92,9 @@ void headphones_combo_ui(const std::vector<std::filesystem::path>& candidates,
   for (std::size_t i = 0; i < candidates.size(); ++i) {
     const std::filesystem::path& candidate = candidates[i];
     const bool selected = headphones && same_path(*headphones, candidate);
-    const std::string text = display_path(candidate);
+    const std::string path_text = display_path(candidate);
+    std::string cut;
+    const std::string_view text = readable_text(path_text, cut);
     // By position: the same folder may be found twice.
     ImGui::PushID(static_cast<int>(i));
     const float text_width = ImGui::CalcTextSize(text.data(), text.data() + text.size()).x;

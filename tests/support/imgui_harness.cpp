@@ -25,6 +25,8 @@ ImGuiHarness::ImGuiHarness(float width, float height, float scale) {
   io.LogFilename = nullptr;
   io.DisplaySize = ImVec2(width, height);
   io.DeltaTime = 1.0f / 60.0f;
+  // As the window's OpenGL 3 renderer does: a draw list may pass 65,536 vertices.
+  io.BackendFlags |= ImGuiBackendFlags_RendererHasVtxOffset;
   // The toolkit's own key names stand for the keyboard's keys.
   for (int key = 0; key < ImGuiKey_COUNT; ++key) {
     io.KeyMap[key] = key;
