@@ -3,8 +3,8 @@
 # draws something new is always shown. The program's own loop reports each wake-up (frames
 # laid out, frames drawn and swapped): a pointer move over an empty spot draws nothing; a
 # move onto a button draws its hover look, which the screen then shows, and a move off it
-# draws the window as it was; a window unmapped and mapped again, whose pixels the X server
-# dropped, is drawn again though nothing in it changed.
+# draws the window as it was; a window uncovered again, whose pixels the X server dropped,
+# is drawn again though nothing in it changed.
 source "$(dirname "$0")/common.sh"
 
 bash "$SAMPLE_DEVICE" "$work/H:\\" >/dev/null
@@ -13,8 +13,8 @@ cd "$work"
 read -r left top right bottom < <("$LAYOUT_PROBE" --rect "##central_panel" "Refresh") ||
   fail "the layout probe found no Refresh button"
 button=("$(((left + right) / 2))" "$(((top + bottom) / 2))")
-# Beside the button, in the row's gap below it: the central panel's bare background.
-empty=("$(((left + right) / 2))" "$((bottom + 40))")
+# The central panel's bare background, far below the sample's few widgets.
+empty=(320 500)
 
 start_xvfb
 ASAN_OPTIONS="${ASAN_OPTIONS:-}:detect_leaks=0" "$WAKE_LOG" >"$work/wakes.jsonl" 2>"$work/stderr.log" &
@@ -80,13 +80,19 @@ echo "move off the button: $laid frames laid out, $drawn drawn"
 screenshot_settled "$window" "$work/left.png" "$ARTIFACTS/repeated-frame-hover.png"
 cmp -s "$work/before.png" "$work/left.png" || fail "the screen did not go back to its look"
 
-read -r laid drawn < <(step "remap" bash -c \
-  'xdotool windowunmap --sync "$1" && xdotool windowmap --sync "$1"' _ "$window")
-echo "window mapped again: $laid frames laid out, $drawn drawn"
-[ "$drawn" -ge 1 ] || fail "the window mapped again was not drawn"
-screenshot_settled "$window" "$ARTIFACTS/repeated-frame-remapped.png"
-cmp -s "$work/before.png" "$ARTIFACTS/repeated-frame-remapped.png" ||
-  fail "the window mapped again does not show its look"
+# Another window over it, then gone again: the X server asks the window to draw the part
+# that was covered, though nothing in it changed.
+xmessage -geometry 700x800+0+0 "cover" &
+cover_pid=$!
+covered() { xdotool search --onlyvisible --class '^Xmessage$' >/dev/null; }
+wait_for 30 covered || fail "the covering window did not appear"
+read -r laid drawn < <(step "uncover" kill "$cover_pid")
+wait "$cover_pid" 2>/dev/null || true
+echo "window uncovered: $laid frames laid out, $drawn drawn"
+[ "$drawn" -ge 1 ] || fail "the uncovered window was not drawn"
+screenshot_settled "$window" "$ARTIFACTS/repeated-frame-uncovered.png"
+cmp -s "$work/before.png" "$ARTIFACTS/repeated-frame-uncovered.png" ||
+  fail "the uncovered window does not show its look"
 
 close_velmora
 echo "screenshots in $ARTIFACTS"
