@@ -79,7 +79,7 @@ class Window:
         subprocess.run(["xdotool", *map(str, args)], env=self.env, check=True)
 
     def where(self, *query):
-        out = subprocess.run([os.path.abspath(self.probe), *query], cwd=self.work,
+        out = subprocess.run([os.path.abspath(self.probe), *map(str, query)], cwd=self.work,
                              capture_output=True, text=True, check=True).stdout.split()
         return [int(v) for v in out]
 

@@ -24,6 +24,8 @@ struct Gtk {
   decltype(&gtk_settings_get_default) settings_get_default = nullptr;
   decltype(&g_object_class_find_property) object_class_find_property = nullptr;
   decltype(&g_object_set) object_set = nullptr;
+  decltype(&g_type_class_ref) type_class_ref = nullptr;
+  decltype(&gtk_recent_manager_get_type) recent_manager_get_type = nullptr;
 };
 
 template <typename F>
@@ -32,10 +34,14 @@ bool find(void* library, const char* name, F& function) {
   return function != nullptr;
 }
 
+void ignore_recent_files_change(GtkRecentManager* /*manager*/) {}
+
 // GTK's file chooser records every folder picked in a file of the user's (recently-used.xbel)
 // and opens in its list of those by default, where a typed path leads nowhere. The program
-// keeps nothing on the computer: with the record off for this process, nothing is written
-// and the chooser opens in a folder.
+// keeps nothing on the computer. With the record turned off in the settings the chooser
+// opens in a folder, but it still hands each pick to the recent-files manager, which then
+// writes the user's file emptied; so the manager's handler of a change, the one step that
+// reads or writes that file after start, does nothing in this process.
 void turn_off_recent_files(const Gtk& g) {
   GtkSettings* settings = g.settings_get_default();
   if (settings == nullptr) {
@@ -44,6 +50,11 @@ void turn_off_recent_files(const Gtk& g) {
   constexpr const char* kRecentFilesEnabled = "gtk-recent-files-enabled";
   if (g.object_class_find_property(G_OBJECT_GET_CLASS(settings), kRecentFilesEnabled) != nullptr) {
     g.object_set(settings, kRecentFilesEnabled, FALSE, nullptr);
+  }
+  // Referenced for good: the class must outlive every manager.
+  auto* recent = static_cast<GtkRecentManagerClass*>(g.type_class_ref(g.recent_manager_get_type()));
+  if (recent != nullptr) {
+    recent->changed = ignore_recent_files_change;
   }
 }
 
@@ -69,7 +80,9 @@ const Gtk* gtk() {
         find(library, "g_object_unref", g.object_unref) &&
         find(library, "gtk_settings_get_default", g.settings_get_default) &&
         find(library, "g_object_class_find_property", g.object_class_find_property) &&
-        find(library, "g_object_set", g.object_set);
+        find(library, "g_object_set", g.object_set) &&
+        find(library, "g_type_class_ref", g.type_class_ref) &&
+        find(library, "gtk_recent_manager_get_type", g.recent_manager_get_type);
     if (!found) {
       return nullptr;
     }

@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # "Browse…" from the keyboard: the folder picker opens, Ctrl+L, the path of a headphones
 # folder and Enter pick it, and the window opens it ("Create playlists" then writes PL.TXT
-# there). The picker leaves nothing behind: no list of recently used files appears in the
-# private home and data folders of the run.
+# there); it opens again and Escape cancels it. The picker leaves nothing behind:
+# no list of recently used files appears in the private home and data folders of the run.
 source "$(dirname "$0")/common.sh"
 
 home="$work/home"
@@ -56,6 +56,18 @@ xdotool mousemove --window "$window" "$create_x" "$create_y"
 sleep 0.2
 xdotool click 1
 wait_for 30 test -f "$device/SYSTEM/PL.TXT" || fail "the picked headphones were not opened"
+
+# GTK writes its record of a pick when it next runs, so the picker is opened once more and
+# cancelled.
+xdotool mousemove --window "$window" "$browse_x" "$browse_y"
+sleep 0.2
+xdotool click 1
+wait_for 60 other_window || fail "the folder picker did not open again"
+xdotool windowfocus --sync "$dialog"
+screenshot_settled "$dialog" "$work/dialog-again.png"
+xdotool key Escape
+wait_for 30 dialog_gone || fail "Escape did not close the folder picker"
+screenshot_settled "$window" "$ARTIFACTS/browse-cancelled.png"
 
 close_velmora
 kept=$(find "$home" "$data" -name 'recently-used.xbel*')
