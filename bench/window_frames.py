@@ -83,7 +83,7 @@ class Window:
 
 def measure(window, name, repeats, event, undo=None):
     """Sends `event` `repeats` times; `undo`, when given, puts the window back after each."""
-    frames, wakes, times = 0, 0, []
+    frames, shown, wakes, times = 0, 0, 0, []
     for _ in range(repeats):
         window.quiet(PAUSE)
         before = len(window.wakes())
@@ -92,12 +92,14 @@ def measure(window, name, repeats, event, undo=None):
         window.quiet(PAUSE)
         new = window.wakes()[before:]
         frames += sum(w["frames"] for w in new)
+        shown += sum(w.get("shown", w["frames"]) for w in new)
         wakes += len(new)
         times += [w["seconds"] / w["frames"] for w in new if w["frames"]]
         if undo:
             undo()
     return name, {"events": repeats, "wakes": wakes, "frames": frames,
                   "frames_per_event": round(frames / repeats, 2),
+                  "drawn_per_event": round(shown / repeats, 2),
                   "frame_ms": round(statistics.median(times) * 1000, 3) if times else None}
 
 

@@ -1,6 +1,7 @@
 // The real program, reporting after every wake-up of its window's loop how many frames it
-// drew (each laid out, drawn and swapped) and how long they took together: one JSON line per
-// wake-up on standard output. bench/window_frames.py drives it with X events.
+// laid out, how many of them it drew and swapped, how long they took together and how long
+// until the first was on screen: one JSON line per wake-up on standard output.
+// bench/window_frames.py drives it with X events, as does an end-to-end test.
 #include <cstdio>
 
 #include "main/program.hpp"
@@ -8,7 +9,8 @@
 
 int main() {
   const velmora::WakeObserver report = [](const velmora::WakeReport& wake) {
-    std::printf("{\"frames\": %d, \"seconds\": %.6f}\n", wake.frames, wake.seconds);
+    std::printf("{\"frames\": %d, \"shown\": %d, \"seconds\": %.6f, \"first_shown\": %.6f}\n",
+                wake.frames, wake.shown, wake.seconds, wake.seconds_to_first_shown);
     std::fflush(stdout);
   };
   velmora::observe_wakes(&report);

@@ -112,8 +112,7 @@ bool toolkit_owes_frames(const ImGuiContext& context) {
   return false;
 }
 
-bool FrameSettling::settled(const ImDrawData& data, const ImGuiContext& context) {
-  const std::uint64_t draw = draw_fingerprint(data);
+bool FrameSettling::settled(std::uint64_t draw, const ImGuiContext& context) {
   const std::uint64_t state = toolkit_state_fingerprint(context);
   const bool repeated = have_previous_ && draw == previous_draw_ && state == previous_state_;
   previous_draw_ = draw;

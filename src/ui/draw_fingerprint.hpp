@@ -30,7 +30,11 @@ inline constexpr int kMaxFramesPerWake = 12;
 class FrameSettling {
  public:
   // After each drawn frame: true when the window may stop drawing.
-  bool settled(const ImDrawData& data, const ImGuiContext& context);
+  bool settled(const ImDrawData& data, const ImGuiContext& context) {
+    return settled(draw_fingerprint(data), context);
+  }
+  // The same, given the frame's draw_fingerprint.
+  bool settled(std::uint64_t draw, const ImGuiContext& context);
   // The frame just drawn does not count (it lacked glyphs and is drawn again).
   void forget() { have_previous_ = false; }
 

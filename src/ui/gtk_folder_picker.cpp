@@ -21,12 +21,41 @@ struct Gtk {
   decltype(&g_file_get_path) file_get_path = nullptr;
   decltype(&g_free) free = nullptr;
   decltype(&g_object_unref) object_unref = nullptr;
+  decltype(&gtk_settings_get_default) settings_get_default = nullptr;
+  decltype(&g_object_class_find_property) object_class_find_property = nullptr;
+  decltype(&g_object_set) object_set = nullptr;
+  decltype(&g_type_class_ref) type_class_ref = nullptr;
+  decltype(&gtk_recent_manager_get_type) recent_manager_get_type = nullptr;
 };
 
 template <typename F>
 bool find(void* library, const char* name, F& function) {
   function = reinterpret_cast<F>(dlsym(library, name));
   return function != nullptr;
+}
+
+void ignore_recent_files_change(GtkRecentManager* /*manager*/) {}
+
+// GTK's file chooser records every folder picked in a file of the user's (recently-used.xbel)
+// and opens in its list of those by default, where a typed path leads nowhere. The program
+// keeps nothing on the computer. With the record turned off in the settings the chooser
+// opens in a folder, but it still hands each pick to the recent-files manager, which then
+// writes the user's file emptied; so the manager's handler of a change, the one step that
+// reads or writes that file after start, does nothing in this process.
+void turn_off_recent_files(const Gtk& g) {
+  GtkSettings* settings = g.settings_get_default();
+  if (settings == nullptr) {
+    return;
+  }
+  constexpr const char* kRecentFilesEnabled = "gtk-recent-files-enabled";
+  if (g.object_class_find_property(G_OBJECT_GET_CLASS(settings), kRecentFilesEnabled) != nullptr) {
+    g.object_set(settings, kRecentFilesEnabled, FALSE, nullptr);
+  }
+  // Referenced for good: the class must outlive every manager.
+  auto* recent = static_cast<GtkRecentManagerClass*>(g.type_class_ref(g.recent_manager_get_type()));
+  if (recent != nullptr) {
+    recent->changed = ignore_recent_files_change;
+  }
 }
 
 // GTK can be set up once per process; a failed attempt (no library, no display) stays failed.
@@ -37,24 +66,33 @@ const Gtk* gtk() {
       return nullptr;
     }
     static Gtk g;
-    const bool found = find(library, "g_set_prgname", g.set_prgname) &&
-                       find(library, "gtk_disable_setlocale", g.disable_setlocale) &&
-                       find(library, "gtk_init_check", g.init_check) &&
-                       find(library, "gtk_events_pending", g.events_pending) &&
-                       find(library, "gtk_main_iteration_do", g.main_iteration_do) &&
-                       find(library, "gtk_file_chooser_native_new", g.file_chooser_native_new) &&
-                       find(library, "gtk_native_dialog_run", g.native_dialog_run) &&
-                       find(library, "gtk_native_dialog_destroy", g.native_dialog_destroy) &&
-                       find(library, "gtk_file_chooser_get_file", g.file_chooser_get_file) &&
-                       find(library, "g_file_get_path", g.file_get_path) &&
-                       find(library, "g_free", g.free) &&
-                       find(library, "g_object_unref", g.object_unref);
+    const bool found =
+        find(library, "g_set_prgname", g.set_prgname) &&
+        find(library, "gtk_disable_setlocale", g.disable_setlocale) &&
+        find(library, "gtk_init_check", g.init_check) &&
+        find(library, "gtk_events_pending", g.events_pending) &&
+        find(library, "gtk_main_iteration_do", g.main_iteration_do) &&
+        find(library, "gtk_file_chooser_native_new", g.file_chooser_native_new) &&
+        find(library, "gtk_native_dialog_run", g.native_dialog_run) &&
+        find(library, "gtk_native_dialog_destroy", g.native_dialog_destroy) &&
+        find(library, "gtk_file_chooser_get_file", g.file_chooser_get_file) &&
+        find(library, "g_file_get_path", g.file_get_path) && find(library, "g_free", g.free) &&
+        find(library, "g_object_unref", g.object_unref) &&
+        find(library, "gtk_settings_get_default", g.settings_get_default) &&
+        find(library, "g_object_class_find_property", g.object_class_find_property) &&
+        find(library, "g_object_set", g.object_set) &&
+        find(library, "g_type_class_ref", g.type_class_ref) &&
+        find(library, "gtk_recent_manager_get_type", g.recent_manager_get_type);
     if (!found) {
       return nullptr;
     }
     g.set_prgname("velmora");
     g.disable_setlocale();
-    return g.init_check(nullptr, nullptr) == TRUE ? &g : nullptr;
+    if (g.init_check(nullptr, nullptr) != TRUE) {
+      return nullptr;
+    }
+    turn_off_recent_files(g);
+    return &g;
   }();
   return ready;
 }

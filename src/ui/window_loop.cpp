@@ -17,6 +17,7 @@
 #include "ui/frame.hpp"
 #include "ui/gtk_folder_picker.hpp"
 #include "ui/native_window.hpp"
+#include "ui/shown_frame.hpp"
 #include "ui/text_styles.hpp"
 #include "ui/window_look.hpp"
 
@@ -71,13 +72,17 @@ class ImGuiSession {
   ImGuiContext* context_;
 };
 
-// Draws a frame into the back buffer.
-void render_frame(GLFWwindow* window, App& app) {
+// Runs the toolkit's frame and the update, up to the frame's draw data.
+void lay_out_frame(App& app) {
   ImGui_ImplOpenGL3_NewFrame();
   ImGui_ImplGlfw_NewFrame();
   ImGui::NewFrame();
   update(app);
   ImGui::Render();
+}
+
+// Draws the frame just laid out into the back buffer.
+void paint_frame(GLFWwindow* window) {
   int width = 0;
   int height = 0;
   glfwGetFramebufferSize(window, &width, &height);
@@ -86,6 +91,12 @@ void render_frame(GLFWwindow* window, App& app) {
   glClearColor(background.x, background.y, background.z, 1.0f);
   glClear(GL_COLOR_BUFFER_BIT);
   ImGui_ImplOpenGL3_RenderDrawData(ImGui::GetDrawData());
+}
+
+// Draws a frame into the back buffer.
+void render_frame(GLFWwindow* window, App& app) {
+  lay_out_frame(app);
+  paint_frame(window);
 }
 
 void draw_frame(GLFWwindow* window, App& app) {
@@ -108,22 +119,43 @@ bool mouse_buttons_pending(GLFWwindow* window) {
   return false;
 }
 
-void draw_until_settled(GLFWwindow* window, App& app) {
+// Puts the frame just laid out on screen, unless the screen shows the same drawing already.
+// Gives whether it was drawn and swapped.
+bool show_frame_if_changed(GLFWwindow* window, std::uint64_t fingerprint, ShownFrame& shown) {
+  if (!shown.needs_drawing(fingerprint)) {
+    return false;
+  }
+  paint_frame(window);
+  glfwSwapBuffers(window);
+  shown.shown(fingerprint);
+  return true;
+}
+
+void draw_until_settled(GLFWwindow* window, App& app, ShownFrame& shown) {
   const auto start = std::chrono::steady_clock::now();
   FrameSettling settling;
-  int frames = 0;
-  while (frames < kMaxFramesPerWake) {
-    draw_frame(window, app);
-    ++frames;
+  WakeReport report;
+  while (report.frames < kMaxFramesPerWake) {
+    lay_out_frame(app);
+    const std::uint64_t fingerprint = draw_fingerprint(*ImGui::GetDrawData());
+    if (show_frame_if_changed(window, fingerprint, shown)) {
+      if (report.shown == 0) {
+        const std::chrono::duration<double> until = std::chrono::steady_clock::now() - start;
+        report.seconds_to_first_shown = until.count();
+      }
+      ++report.shown;
+    }
+    ++report.frames;
     if (fonts_need_rebuild()) {
       // The frame just drawn lacked glyphs; draw again with them.
       rebuild_fonts();
       ImGui_ImplOpenGL3_DestroyFontsTexture();
       ImGui_ImplOpenGL3_CreateFontsTexture();
       settling.forget();
+      shown.forget();
       continue;
     }
-    if (settling.settled(*ImGui::GetDrawData(), *ImGui::GetCurrentContext()) &&
+    if (settling.settled(fingerprint, *ImGui::GetCurrentContext()) &&
         !mouse_buttons_pending(window)) {
       break;
     }
@@ -134,7 +166,8 @@ void draw_until_settled(GLFWwindow* window, App& app) {
   }
   if (wake_observer != nullptr) {
     const std::chrono::duration<double> spent = std::chrono::steady_clock::now() - start;
-    (*wake_observer)(WakeReport{frames, spent.count()});
+    report.seconds = spent.count();
+    (*wake_observer)(report);
   }
 }
 
@@ -207,8 +240,10 @@ Expected<void, std::string> run_window(const WindowOptions& options,
     glfwShowWindow(window);
   }
   glfwSwapBuffers(window);
+  ShownFrame shown;
+  shown.forget_on_damage(window);
   while (!glfwWindowShouldClose(window)) {
-    draw_until_settled(window, app);
+    draw_until_settled(window, app, shown);
     if (glfwWindowShouldClose(window)) {
       break;
     }

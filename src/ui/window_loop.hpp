@@ -22,11 +22,14 @@ struct WindowOptions {
 // and only as many as the toolkit needs to settle, so an idle window costs nothing. Gives a
 // description naming the failed step when the window system, the window or its renderer
 // cannot be set up.
-// What one wake-up of the window cost: the frames it drew (each laid out, drawn and swapped)
-// and the time they took together.
+// What one wake-up of the window cost: the frames it laid out, how many of them it drew and
+// swapped (a frame that would draw what the screen shows already is not), the time they
+// took together, and the time until the first of them was on screen (0 when none was).
 struct WakeReport {
   int frames = 0;
+  int shown = 0;
   double seconds = 0.0;
+  double seconds_to_first_shown = 0.0;
 };
 using WakeObserver = std::function<void(const WakeReport&)>;
 // Makes the window loop tell observer about every wake-up from now on; null stops it. For
