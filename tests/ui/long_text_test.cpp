@@ -43,6 +43,9 @@ using testing::TempDir;
 
 constexpr std::string_view kEllipsis = "\xe2\x80\xa6";
 constexpr std::size_t kMegabyte = std::size_t{1} << 20;
+// Only a safety net against a frame that hangs: a loaded machine under the sanitizers takes
+// many seconds for what is otherwise well under one.
+constexpr int kBound = 300;
 
 void write_file(const fs::path& path, const std::string& bytes) {
   std::ofstream(path, std::ios::binary) << bytes;
@@ -118,61 +121,63 @@ class LongTextTest : public ::testing::TestWithParam<bool> {
   BoundedResult draw(const std::function<void(App&)>& change,
                      const std::function<bool(const App&)>& whole, bool open_section = false,
                      bool log_text = true) {
-    return run_bounded([&] {
-      ImGuiHarness harness;
-      if (!GetParam()) {
-        ImGui::GetIO().BackendFlags &= ~ImGuiBackendFlags_RendererHasVtxOffset;
-      }
-      App app;
-      open_headphones(app, root_);
-      change(app);
-      want_glyphs_of(app);
-      std::optional<ImVec2> header;
-      const PlanListLayoutObserver observer = [&](std::string_view, PlanListItem item, std::size_t,
-                                                  ImVec2 min, ImVec2 max) {
-        if (item == PlanListItem::SectionHeader && !header) {
-          header = ImVec2((min.x + max.x) * 0.5f, (min.y + max.y) * 0.5f);
-        }
-      };
-      observe_plan_list_layout(&observer);
-      // The whole window first; then its central panel alone, since logging ends with the
-      // first top-level window that ends.
-      harness.settle([&] { update(app); });
-      Seen seen;
-      bool log = false;
-      const auto panel = [&] {
-        ImGui::SetNextWindowPos(ImVec2(0.0f, 0.0f));
-        ImGui::SetNextWindowSize(ImGui::GetIO().DisplaySize);
-        ImGui::Begin("panel", nullptr, ImGuiWindowFlags_NoDecoration | ImGuiWindowFlags_NoMove);
-        if (log) {
-          ImGui::LogToBuffer(0);  // depth 0: logging must not open sections by itself
-        }
-        central_panel_ui(app);
-        if (log) {
-          seen.logged = GImGui->LogBuffer.c_str();
-          ImGui::LogFinish();
-        }
-        ImGui::End();
-      };
-      harness.settle(panel);
-      if (open_section && header) {
-        harness.click(*header, panel);
-      }
-      harness.settle(panel);
-      const ImDrawData& drawn = *ImGui::GetDrawData();
-      for (int i = 0; i < drawn.CmdListsCount; ++i) {
-        seen.vertices = std::max(seen.vertices, drawn.CmdLists[i]->VtxBuffer.Size);
-      }
-      // Logging draws every item, also those out of view, as no frame of the window does.
-      if (log_text) {
-        log = true;
-        harness.frame(panel);
-      }
-      observe_plan_list_layout(nullptr);
-      seen.whole = whole(app);
-      seen.glyphs = text_styles().body->Glyphs.Size;
-      return encode(seen);
-    });
+    return run_bounded(
+        [&] {
+          ImGuiHarness harness;
+          if (!GetParam()) {
+            ImGui::GetIO().BackendFlags &= ~ImGuiBackendFlags_RendererHasVtxOffset;
+          }
+          App app;
+          open_headphones(app, root_);
+          change(app);
+          want_glyphs_of(app);
+          std::optional<ImVec2> header;
+          const PlanListLayoutObserver observer = [&](std::string_view, PlanListItem item,
+                                                      std::size_t, ImVec2 min, ImVec2 max) {
+            if (item == PlanListItem::SectionHeader && !header) {
+              header = ImVec2((min.x + max.x) * 0.5f, (min.y + max.y) * 0.5f);
+            }
+          };
+          observe_plan_list_layout(&observer);
+          // The whole window first; then its central panel alone, since logging ends with the
+          // first top-level window that ends.
+          harness.settle([&] { update(app); });
+          Seen seen;
+          bool log = false;
+          const auto panel = [&] {
+            ImGui::SetNextWindowPos(ImVec2(0.0f, 0.0f));
+            ImGui::SetNextWindowSize(ImGui::GetIO().DisplaySize);
+            ImGui::Begin("panel", nullptr, ImGuiWindowFlags_NoDecoration | ImGuiWindowFlags_NoMove);
+            if (log) {
+              ImGui::LogToBuffer(0);  // depth 0: logging must not open sections by itself
+            }
+            central_panel_ui(app);
+            if (log) {
+              seen.logged = GImGui->LogBuffer.c_str();
+              ImGui::LogFinish();
+            }
+            ImGui::End();
+          };
+          harness.settle(panel);
+          if (open_section && header) {
+            harness.click(*header, panel);
+          }
+          harness.settle(panel);
+          const ImDrawData& drawn = *ImGui::GetDrawData();
+          for (int i = 0; i < drawn.CmdListsCount; ++i) {
+            seen.vertices = std::max(seen.vertices, drawn.CmdLists[i]->VtxBuffer.Size);
+          }
+          // Logging draws every item, also those out of view, as no frame of the window does.
+          if (log_text) {
+            log = true;
+            harness.frame(panel);
+          }
+          observe_plan_list_layout(nullptr);
+          seen.whole = whole(app);
+          seen.glyphs = text_styles().body->Glyphs.Size;
+          return encode(seen);
+        },
+        kBound);
   }
 
   static const Plan& plan_of(const App& app) { return std::get<Plan>(*app.plan); }
