@@ -661,6 +661,11 @@ class PressKeys : public FrameTest, public ::testing::WithParamInterface<KeyCase
 
 TEST_P(PressKeys, TabReachesAboutAndLicensesAndTheKeyOpensTheAboutWindow) {
   start({"H:\\"});
+  // No focus is shown at start: the first Tab shows it on the main panel's first control,
+  // the next one moves on to the footer.
+  type(ImGuiKey_Tab);
+  EXPECT_EQ(focused(), central_id(kHeadphonesComboId));
+  EXPECT_FALSE(GImGui->NavDisableHighlight);
   type(ImGuiKey_Tab);
   EXPECT_EQ(focused(), footer()->GetID(kAboutButtonText));
   EXPECT_FALSE(app_.show_about);
@@ -681,7 +686,6 @@ TEST_P(PressKeys, TabReachesAboutAndLicensesAndTheKeyOpensTheAboutWindow) {
 TEST_P(PressKeys, EveryControlOfTheCentralPanelIsReachedByArrowsAndPressedByTheKey) {
   start({"H:\\"});
   const ImGuiKey key = GetParam().key;
-  type(ImGuiKey_Tab);
   type(ImGuiKey_Tab);
   ASSERT_EQ(focused(), central_id(kHeadphonesComboId));
   type(ImGuiKey_RightArrow);
