@@ -17,17 +17,14 @@ read -r combo_left combo_top combo_right combo_bottom < <(
   "$LAYOUT_PROBE" --rect "##central_panel" "##headphones") ||
   fail "the layout probe found no headphones choice"
 
-# The sections from the top: the first is opened, the second gets the focus after it.
-sections=()
-while IFS=' ' read -r _ y folder; do
-  sections+=("$folder")
-done < <(for folder in "Albums" "Café Lounge" "Morning Run" "Workout" "夜の曲" "Summer"; do
-  read -r x y < <("$LAYOUT_PROBE" --section "$folder" 2>/dev/null) && echo "$x $y $folder"
-done | sort -n -k2)
-[ "${#sections[@]}" -ge 2 ] || fail "the layout probe found fewer than two sections"
+# The sections in the plan's order: the first is opened, the second gets the focus after it.
+sections=("Café Lounge" "Morning Run")
 read -r next_left next_top next_right next_bottom < <(
   "$LAYOUT_PROBE" --open "${sections[0]}" --rect --section "${sections[1]}") ||
   fail "the layout probe found no second section"
+read -r _ first_y < <("$LAYOUT_PROBE" --section "${sections[0]}") ||
+  fail "the layout probe found no first section"
+[ "$first_y" -lt "$next_top" ] || fail "${sections[0]} is not above ${sections[1]}"
 
 # The focus frame: the dark look's navigation highlight, two points wide around a control.
 focus_share() {
