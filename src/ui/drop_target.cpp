@@ -1,5 +1,7 @@
 #include "ui/drop_target.hpp"
 
+#include <algorithm>
+
 namespace velmora {
 
 DropArea drop_area(float left, float right, std::span<const RowExtent> rows) {
@@ -24,6 +26,25 @@ std::size_t drop_gap(std::span<const RowExtent> rows, float y) {
 
 float insertion_line_y(std::span<const RowExtent> rows, std::size_t gap) {
   return gap == 0 ? rows.front().top : rows[gap - 1].bottom;
+}
+
+DropArea visible_part(const DropArea& area, const DropArea& visible) {
+  return DropArea{std::max(area.left, visible.left), std::min(area.right, visible.right),
+                  std::max(area.top, visible.top), std::min(area.bottom, visible.bottom)};
+}
+
+std::optional<DropSpot> visible_drop_spot(std::span<const RowExtent> rows, float left, float right,
+                                          const DropArea& visible, float line_width, float x,
+                                          float y) {
+  if (!drop_area_contains(visible_part(drop_area(left, right, rows), visible), x, y)) {
+    return std::nullopt;
+  }
+  const std::size_t gap = drop_gap(rows, y);
+  const float line_y = insertion_line_y(rows, gap);
+  if (!(visible.top <= line_y && line_y + line_width <= visible.bottom)) {
+    return std::nullopt;
+  }
+  return DropSpot{gap, line_y};
 }
 
 }  // namespace velmora

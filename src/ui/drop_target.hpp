@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <optional>
 #include <span>
 
 namespace velmora {
@@ -32,5 +33,24 @@ std::size_t drop_gap(std::span<const RowExtent> rows, float y);
 
 // The height of the insertion line drawn for a gap. `rows` must not be empty.
 float insertion_line_y(std::span<const RowExtent> rows, std::size_t gap);
+
+// The part of `area` inside `visible`; empty (top above bottom, or left beyond right) when
+// they do not meet.
+DropArea visible_part(const DropArea& area, const DropArea& visible);
+
+// Where a drop goes: the gap and the height of its insertion line.
+struct DropSpot {
+  std::size_t gap = 0;
+  float line_y = 0.0f;
+};
+
+// The spot a pointer at (x, y) drops on, when it drops at all: the pointer is inside the
+// visible part of the drop area (`visible`, the list's clip rectangle), and the insertion
+// line of its gap, painted `line_width` thick downwards from its height, lies whole inside
+// `visible`. A drop the user cannot see the line of would move a song to a hidden place.
+// `rows` must not be empty.
+std::optional<DropSpot> visible_drop_spot(std::span<const RowExtent> rows, float left, float right,
+                                          const DropArea& visible, float line_width, float x,
+                                          float y);
 
 }  // namespace velmora

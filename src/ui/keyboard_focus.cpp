@@ -36,6 +36,11 @@ void focus_next_window(std::initializer_list<const char*> names, bool backwards)
   int next = 0;
   if (at < 0) {
     next = backwards ? count - 1 : 0;
+  } else if (g.NavDisableHighlight) {
+    // No focus is shown yet (at start, where the main panel holds it, or after the mouse was
+    // used): the first press shows it in the window that holds it rather than skipping that
+    // window unseen.
+    next = at;
   } else {
     next = (at + (backwards ? count - 1 : 1)) % count;
   }

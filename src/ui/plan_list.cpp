@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cstdint>
+#include <optional>
 #include <span>
 #include <string>
 
@@ -81,18 +82,35 @@ void song_row_ui(const ImVec2& at, std::string_view label, float wrap_width,
   }
 }
 
-// The dragged row's label alone is painted on top of everything, with no background, so the
-// insertion line beside the pointer stays visible; its centre is under the pointer while its
-// place in the list stays empty.
-void dragged_row_ui(const ImRect& place, std::string_view label, float wrap_width) {
+// The dragged row's label is painted on top of everything, on a backing of its own so that it
+// hides the row under it, with its centre under the pointer while its place in the list stays
+// empty. It is kept inside the window, so a label grabbed near its left end can still be read
+// at the window's left edge. Gives the rectangle of the backing.
+ImRect dragged_row_ui(const ImRect& place, std::string_view label, float wrap_width) {
+  const ImGuiStyle& style = ImGui::GetStyle();
+  const float pad = style.ItemSpacing.y * 0.5f;
   ImVec2 offset(0.0f, 0.0f);
   ImVec2 pointer = ImGui::GetIO().MousePos;
   if (ImGui::IsMousePosValid(&pointer)) {
     const ImVec2 centre = place.GetCenter();
-    offset = ImVec2(pointer.x - centre.x, pointer.y - centre.y);
+    // Whole points, so the backing's edges stay sharp.
+    offset = ImVec2(IM_FLOOR(pointer.x - centre.x + 0.5f), IM_FLOOR(pointer.y - centre.y + 0.5f));
   }
-  const ImVec2 at(place.Min.x + offset.x, place.Min.y + offset.y);
-  song_row_ui(at, label, wrap_width, ImGui::GetForegroundDrawList());
+  ImRect box(place.Min.x + offset.x - pad, place.Min.y + offset.y - pad,
+             place.Max.x + offset.x + pad, place.Max.y + offset.y + pad);
+  const ImGuiViewport* viewport = ImGui::GetMainViewport();
+  const ImVec2 inside_min = viewport->Pos;
+  const ImVec2 inside_max(viewport->Pos.x + viewport->Size.x, viewport->Pos.y + viewport->Size.y);
+  // A label wider or taller than the window keeps its start in view.
+  const float dx = std::max(inside_min.x - box.Min.x, std::min(inside_max.x - box.Max.x, 0.0f));
+  const float dy = std::max(inside_min.y - box.Min.y, std::min(inside_max.y - box.Max.y, 0.0f));
+  box.Translate(ImVec2(dx, dy));
+  ImDrawList* top = ImGui::GetForegroundDrawList();
+  top->AddRectFilled(box.Min, box.Max, ImGui::GetColorU32(ImGuiCol_PopupBg));
+  top->AddRect(box.Min, box.Max, ImGui::GetColorU32(ImGuiCol_Border), 0.0f, 0,
+               style.PopupBorderSize);
+  song_row_ui(ImVec2(box.Min.x + pad, box.Min.y + pad), label, wrap_width, top);
+  return box;
 }
 
 // The size of a row's label wrapped at `wrap_width`. Most labels fit on one line, where the
@@ -116,8 +134,9 @@ ImVec2 song_row_size(std::size_t row, std::string_view name, float wrap_width, s
 
 // A row's place is the rectangle of its label, several lines high for a long name; that is
 // also the widget that senses a drag, so the label is what follows the pointer.
+// `dragged` is set to the dragged label's rectangle when this row is the one being dragged.
 RowExtent song_row_drag_source(const PlaylistPlan& playlist, std::size_t row, std::size_t position,
-                               float wrap_width) {
+                               float wrap_width, std::optional<ImRect>& dragged) {
   ImGuiWindow* window = ImGui::GetCurrentWindow();
   // Keyed by song position, not row, so a song keeps its identity while rows move.
   const ImGuiID id =
@@ -135,7 +154,10 @@ RowExtent song_row_drag_source(const PlaylistPlan& playlist, std::size_t row, st
   }
   // Rows outside the visible part cost only their layout. The dragged row is never clipped
   // away here, so its drag goes on while it is scrolled out of view.
-  if (!ImGui::ItemAdd(place, id)) {
+  // Songs are reordered by dragging only, so a row is no stop of the keyboard's arrows: it
+  // would do nothing there, and a long list would take a press per song to get through.
+  if (!ImGui::ItemAdd(place, id, nullptr,
+                      ImGuiItemFlags_NoNav | ImGuiItemFlags_NoNavDefaultFocus)) {
     return extent;
   }
   if (label.empty()) {
@@ -149,7 +171,7 @@ RowExtent song_row_drag_source(const PlaylistPlan& playlist, std::size_t row, st
     ImGui::SetDragDropPayload(kDragPayloadType, bytes.data(), bytes.size());
     ImGui::EndDragDropSource();
     ImGui::SetMouseCursor(ImGuiMouseCursor_Hand);
-    dragged_row_ui(place, label, wrap_width);
+    dragged = dragged_row_ui(place, label, wrap_width);
     return extent;
   }
   if (hovered) {
@@ -178,8 +200,8 @@ std::optional<DragPayload> payload_for(const PlaylistPlan& playlist) {
   return payload;
 }
 
-void drop_handling(PlaylistPlan& playlist, std::span<const RowExtent> rows, float left,
-                   float right) {
+void drop_handling(PlaylistPlan& playlist, std::span<const RowExtent> rows, float left, float right,
+                   const std::optional<ImRect>& dragged) {
   const std::optional<DragPayload> payload = payload_for(playlist);
   if (!payload) {
     return;
@@ -189,17 +211,39 @@ void drop_handling(PlaylistPlan& playlist, std::span<const RowExtent> rows, floa
   if (!ImGui::IsMousePosValid(&pointer)) {
     return;
   }
-  if (!drop_area_contains(drop_area(left, right, rows), pointer.x, pointer.y)) {
+  // Under another window (the About window) the line could not be seen either.
+  if (!ImGui::IsWindowHovered(ImGuiHoveredFlags_AllowWhenBlockedByActiveItem)) {
     return;
   }
-  const std::size_t gap = drop_gap(rows, pointer.y);
-  const float line_y = insertion_line_y(rows, gap);
+  const ImRect clip = ImGui::GetCurrentWindow()->ClipRect;
+  const DropArea visible{clip.Min.x, clip.Max.x, clip.Min.y, clip.Max.y};
   // The look keeps the selection stroke's colour in the drop target colour; the line is one
   // point wide.
-  ImGui::GetWindowDrawList()->AddLine(ImVec2(left, line_y), ImVec2(right, line_y),
-                                      ImGui::GetColorU32(ImGuiCol_DragDropTarget), ui_scale());
+  const float width = ui_scale();
+  const std::optional<DropSpot> spot =
+      visible_drop_spot(rows, left, right, visible, width, pointer.x, pointer.y);
+  if (!spot) {
+    return;
+  }
+  // The stroke is centred half a point below the height it is given; this one covers the
+  // band from the line's height down by its width.
+  const float stroke_y = spot->line_y + width * 0.5f - 0.5f;
+  const ImU32 colour = ImGui::GetColorU32(ImGuiCol_DragDropTarget);
+  ImGui::GetWindowDrawList()->AddLine(ImVec2(left, stroke_y), ImVec2(right, stroke_y), colour,
+                                      width);
+  // The dragged label lies over the line; where it does, the line is painted again on top,
+  // also over the smoothed edge of the label's border just outside it.
+  if (dragged) {
+    ImRect over(*dragged);
+    over.Expand(2.0f * ui_scale());
+    over.ClipWith(clip);
+    ImDrawList* top = ImGui::GetForegroundDrawList();
+    top->PushClipRect(over.Min, over.Max, true);
+    top->AddLine(ImVec2(left, stroke_y), ImVec2(right, stroke_y), colour, width);
+    top->PopClipRect();
+  }
   if (pointer_released_check(io)) {
-    move_song(playlist, payload->from_row, gap);
+    move_song(playlist, payload->from_row, spot->gap);
   }
 }
 
@@ -218,11 +262,12 @@ void playlist_body_ui(PlaylistPlan& playlist) {
   const float left = ImGui::GetCursorScreenPos().x;
   const float right = ImGui::GetContentRegionMaxAbs().x;
   const float width = right - left > 1.0f ? right - left : 1.0f;
+  std::optional<ImRect> dragged;
   for (std::size_t row = 0; row < displayed.size(); ++row) {
-    rows.push_back(song_row_drag_source(playlist, row, displayed[row], width));
+    rows.push_back(song_row_drag_source(playlist, row, displayed[row], width, dragged));
   }
   if (!rows.empty()) {
-    drop_handling(playlist, rows, left, right);
+    drop_handling(playlist, rows, left, right, dragged);
   }
 }
 

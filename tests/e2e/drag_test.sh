@@ -3,7 +3,8 @@
 # is grabbed at the left end of its name and dragged below its last one, the order choice
 # turns to "Custom", and "Create playlists" writes the playlist in the new order. While the
 # song is held to the right of the list, a screenshot shows its name under the pointer and
-# the insertion line beside it. The window then closes with status 0.
+# the insertion line across the list, whole, over the name too. The window then closes with
+# status 0.
 source "$(dirname "$0")/common.sh"
 here=$(cd "$(dirname "$0")" && pwd)
 

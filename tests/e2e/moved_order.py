@@ -1,6 +1,9 @@
 """Checks that a written playlist file lists its songs in name order with one song moved.
 
     python3 moved_order.py <headphones folder> <music folder name> <from row> <gap>
+    python3 moved_order.py <headphones folder> <music folder name>
+
+Without a row and a gap, the file must list the songs in name order, none moved.
 
 The songs are matched to the index entries the way the headphones pair them: the i-th file
 of the MUSIC walk (in each folder its files in listing order, then its subfolders in listing
@@ -37,7 +40,8 @@ def moved(rows, from_row, gap):
 
 
 def main():
-    root, folder, from_row, gap = sys.argv[1], sys.argv[2], int(sys.argv[3]), int(sys.argv[4])
+    root, folder = sys.argv[1], sys.argv[2]
+    move = (int(sys.argv[3]), int(sys.argv[4])) if len(sys.argv) == 5 else None
     songs = list(walk(os.path.join(root, "MUSIC")))
     with open(os.path.join(root, "SYSTEM", "allsong.lst"), "rb") as index_file:
         index = json.load(index_file)["musicList"]
@@ -49,8 +53,8 @@ def main():
             refs[os.path.basename(path)] = index[position]
 
     by_name = sorted(refs, key=natural_key)
-    expected = moved(by_name, from_row, gap)
-    if expected == by_name:
+    expected = moved(by_name, *move) if move else by_name
+    if move and expected == by_name:
         sys.exit("that move changes nothing, so it proves nothing")
     with open(os.path.join(root, "SYSTEM", folder + ".temp"), "rb") as playlist_file:
         written = json.load(playlist_file)["musicList"]

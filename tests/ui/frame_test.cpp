@@ -645,7 +645,7 @@ struct KeyCase {
   friend void PrintTo(const KeyCase& c, std::ostream* os) { *os << c.name; }
 };
 
-class PressKeys : public FrameTest, public ::testing::WithParamInterface<KeyCase> {
+class KeysTest : public FrameTest {
  protected:
   // A key as the window takes it: pressed and let go, each followed by a wake-up's frames.
   void type(ImGuiKey key) {
@@ -659,8 +659,15 @@ class PressKeys : public FrameTest, public ::testing::WithParamInterface<KeyCase
   static ImGuiID focused() { return GImGui->NavId; }
 };
 
+class PressKeys : public KeysTest, public ::testing::WithParamInterface<KeyCase> {};
+
 TEST_P(PressKeys, TabReachesAboutAndLicensesAndTheKeyOpensTheAboutWindow) {
   start({"H:\\"});
+  // No focus is shown at start: the first Tab shows it on the main panel's first control,
+  // the next one moves on to the footer.
+  type(ImGuiKey_Tab);
+  EXPECT_EQ(focused(), central_id(kHeadphonesComboId));
+  EXPECT_FALSE(GImGui->NavDisableHighlight);
   type(ImGuiKey_Tab);
   EXPECT_EQ(focused(), footer()->GetID(kAboutButtonText));
   EXPECT_FALSE(app_.show_about);
@@ -681,7 +688,6 @@ TEST_P(PressKeys, TabReachesAboutAndLicensesAndTheKeyOpensTheAboutWindow) {
 TEST_P(PressKeys, EveryControlOfTheCentralPanelIsReachedByArrowsAndPressedByTheKey) {
   start({"H:\\"});
   const ImGuiKey key = GetParam().key;
-  type(ImGuiKey_Tab);
   type(ImGuiKey_Tab);
   ASSERT_EQ(focused(), central_id(kHeadphonesComboId));
   type(ImGuiKey_RightArrow);
@@ -729,10 +735,90 @@ TEST_P(PressKeys, EveryControlOfTheCentralPanelIsReachedByArrowsAndPressedByTheK
   EXPECT_THAT(app_.status, StartsWith("Restored playlists from "));
 }
 
+TEST_P(PressKeys, DownFromAnOrderBoxShowsTheFocusOnTheNextSection) {
+  start({"H:\\"});
+  const ImGuiKey key = GetParam().key;
+  type(ImGuiKey_Tab);
+  type(ImGuiKey_DownArrow);
+  type(key);  // into the plan list
+  type(key);  // the first section opens
+  type(ImGuiKey_DownArrow);
+  ImGuiWindow* plan_area = GImGui->NavWindow;
+  ASSERT_NE(plan_area, nullptr);
+  ASSERT_EQ(open_sections_during([&] { frame(); }),
+            std::vector<std::string>{plan().playlists[0].folder});
+  // Where the second section's header is, and its id.
+  const std::string next = plan().playlists[1].folder;
+  ImGuiID header = 0;
+  ImRect header_rect;
+  const PlanListLayoutObserver observer = [&](std::string_view folder, PlanListItem kind,
+                                              std::size_t, ImVec2 min, ImVec2 max) {
+    if (kind == PlanListItem::SectionHeader && folder == next) {
+      header = ImGui::GetItemID();
+      header_rect = ImRect(min, max);
+    }
+  };
+  observe_plan_list_layout(&observer);
+  frame();
+  observe_plan_list_layout(nullptr);
+  ASSERT_NE(header, 0u);
+
+  type(ImGuiKey_DownArrow);  // from the order box, past the first section's songs
+  EXPECT_EQ(focused(), header);
+  EXPECT_FALSE(GImGui->NavDisableHighlight);
+  // The focus frame is painted around that header.
+  const ImU32 highlight = ImGui::GetColorU32(ImGuiCol_NavHighlight);
+  ImRect around(header_rect);
+  around.Expand(4.0f);
+  int painted = 0;
+  for (const ImDrawVert& vertex : plan_area->DrawList->VtxBuffer) {
+    painted += vertex.col == highlight && around.Contains(vertex.pos) ? 1 : 0;
+  }
+  EXPECT_GT(painted, 0) << "no focus frame around the next section's header";
+}
+
 INSTANTIATE_TEST_SUITE_P(ActivationKeys, PressKeys,
                          ::testing::Values(KeyCase{"space", ImGuiKey_Space},
                                            KeyCase{"enter", ImGuiKey_Enter}),
                          [](const auto& info) { return std::string(info.param.name); });
+
+struct FirstTabCase {
+  const char* name;
+  bool about_clicked;  // the About window was opened with the mouse first
+  bool shift;
+  const char* window;  // that the first Tab shows the focus in
+  friend void PrintTo(const FirstTabCase& c, std::ostream* os) { *os << c.name; }
+};
+
+class FirstTab : public KeysTest, public ::testing::WithParamInterface<FirstTabCase> {};
+
+TEST_P(FirstTab, ShowsTheFocusInTheWindowThatHoldsIt) {
+  const FirstTabCase& c = GetParam();
+  start({"H:\\"});
+  if (c.about_clicked) {
+    const auto body = [&] { update(app_); };
+    const auto button = harness_.find_item(footer()->GetID(kAboutButtonText), body);
+    ASSERT_TRUE(button);
+    harness_.click(button->GetCenter(), body);
+    settle();
+    ASSERT_TRUE(app_.show_about);
+  }
+  ASSERT_TRUE(GImGui->NavDisableHighlight) << "a focus is shown before the first Tab";
+  ImGui::GetIO().KeyShift = c.shift;
+  type(ImGuiKey_Tab);
+  ImGui::GetIO().KeyShift = false;
+  ASSERT_NE(GImGui->NavWindow, nullptr);
+  EXPECT_EQ(GImGui->NavWindow->RootWindow, ImGuiHarness::window(c.window));
+  EXPECT_NE(focused(), 0u);
+  EXPECT_FALSE(GImGui->NavDisableHighlight);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Starts, FirstTab,
+    ::testing::Values(FirstTabCase{"tab_at_start", false, false, kCentralPanelName},
+                      FirstTabCase{"shift_tab_at_start", false, true, kCentralPanelName},
+                      FirstTabCase{"tab_after_opening_about", true, false, kAboutWindowName}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 struct AboutPlaceCase {
   const char* name;

@@ -121,6 +121,55 @@ TEST(DropArea, SpansTheBodyWidthAndTheRows) {
   }
 }
 
+TEST(VisibleDropSpot, DropsOnlyWhereTheLineCanBeSeen) {
+  // The list is seen from 105 to 144 and from x 0 to 250: row 0 is cut at its top, row 2
+  // (134 to 147, centre 140.5) at its bottom. The line is 1 point thick, painted from its
+  // height downwards.
+  const DropArea visible{0.0f, 250.0f, 105.0f, 144.0f};
+  struct Case {
+    const char* name;
+    float x;
+    float y;
+    std::optional<std::size_t> gap;
+  };
+  const Case cases[] = {
+      {"in view, between rows 0 and 1", 100.0f, 115.0f, 1},
+      {"in view, in row 1's lower half", 100.0f, 125.0f, 2},
+      {"in the cut row 2's upper half", 100.0f, 140.0f, 2},
+      {"in the cut row 2's lower half: its line would be below the cut", 100.0f, 142.0f,
+       std::nullopt},
+      {"on the visible bottom edge, the same", 100.0f, 144.0f, std::nullopt},
+      {"below the visible part, inside the rows", 100.0f, 145.0f, std::nullopt},
+      {"far below, on what follows the list", 100.0f, 600.0f, std::nullopt},
+      {"in the cut row 0 below its centre: its line at its bottom is in view", 100.0f, 108.0f, 1},
+      {"in the cut row 0 above its centre: its line at its top is not", 100.0f, 106.0f,
+       std::nullopt},
+      {"above the visible part, inside row 0", 100.0f, 101.0f, std::nullopt},
+      {"in view but right of the visible part", 280.0f, 120.0f, std::nullopt},
+      {"on the visible right edge", 250.0f, 120.0f, 1},
+  };
+  for (const Case& c : cases) {
+    const std::optional<DropSpot> spot =
+        visible_drop_spot(kRows, 10.0f, 300.0f, visible, 1.0f, c.x, c.y);
+    ASSERT_EQ(spot.has_value(), c.gap.has_value()) << c.name;
+    if (spot) {
+      EXPECT_EQ(spot->gap, *c.gap) << c.name;
+      EXPECT_EQ(spot->line_y, insertion_line_y(kRows, *c.gap)) << c.name;
+    }
+  }
+  // Row 0's top edge in view: the line there shows, and with room for a 2-point line at the
+  // bottom of row 1 but not for one below row 2.
+  const DropArea whole{0.0f, 500.0f, 100.0f, 148.0f};
+  EXPECT_EQ(visible_drop_spot(kRows, 10.0f, 300.0f, whole, 1.0f, 50.0f, 100.0f)->gap, 0u);
+  EXPECT_EQ(visible_drop_spot(kRows, 10.0f, 300.0f, whole, 2.0f, 50.0f, 128.0f)->gap, 2u);
+  EXPECT_FALSE(visible_drop_spot(kRows, 10.0f, 300.0f, whole, 2.0f, 50.0f, 146.0f));
+  // A section scrolled wholly out of view takes no drop anywhere.
+  const DropArea elsewhere{0.0f, 500.0f, 400.0f, 600.0f};
+  EXPECT_FALSE(visible_drop_spot(kRows, 10.0f, 300.0f, elsewhere, 1.0f, 50.0f, 120.0f));
+  EXPECT_FALSE(visible_drop_spot(kRows, 10.0f, 300.0f, elsewhere, 1.0f, 50.0f, 450.0f));
+  EXPECT_FALSE(visible_drop_spot(kRows, 10.0f, 300.0f, visible, 1.0f, kNaN, 120.0f));
+}
+
 TEST(InsertionLine, SitsAtTheTopOfRowZeroOrTheBottomOfTheRowAbove) {
   EXPECT_EQ(insertion_line_y(kRows, 0), 100.0f);
   EXPECT_EQ(insertion_line_y(kRows, 1), 113.0f);
@@ -219,12 +268,17 @@ class PlanListTest : public ::testing::Test {
       const ImGuiIO& io = ImGui::GetIO();
       ImGui::SetNextWindowPos(ImVec2(0.0f, 0.0f));
       ImGui::SetNextWindowSize(io.DisplaySize);
-      ImGui::Begin("Velmora", nullptr, ImGuiWindowFlags_NoDecoration | ImGuiWindowFlags_NoMove);
+      ImGuiWindowFlags flags = ImGuiWindowFlags_NoDecoration | ImGuiWindowFlags_NoMove;
+      if (cover_) {
+        flags |= ImGuiWindowFlags_NoBringToFrontOnFocus;  // as the central panel, under About
+      }
+      ImGui::Begin("Velmora", nullptr, flags);
       if (log_text) {
         ImGui::LogToBuffer(0);  // depth 0: logging must not open the sections by itself
       }
-      ImGui::BeginChild("plans");
+      ImGui::BeginChild("plans", ImVec2(0.0f, list_height_));
       playlist_plans_ui(playlists_);
+      list_clip_ = ImGui::GetCurrentWindow()->ClipRect;
       ImGui::EndChild();
       if (log_text) {
         logged_ = GImGui->LogBuffer.c_str();
@@ -232,6 +286,12 @@ class PlanListTest : public ::testing::Test {
       }
       payload_at_end_ = ImGui::GetDragDropPayload() != nullptr;
       ImGui::End();
+      if (cover_) {
+        ImGui::SetNextWindowPos(cover_->Min);
+        ImGui::SetNextWindowSize(cover_->GetSize());
+        ImGui::Begin("Cover", nullptr, ImGuiWindowFlags_NoDecoration | ImGuiWindowFlags_NoMove);
+        ImGui::End();
+      }
     };
   }
 
@@ -262,6 +322,9 @@ class PlanListTest : public ::testing::Test {
 
   void open_section(const std::string& folder) {
     frame();
+    if (!rows(folder).empty()) {
+      return;  // open already
+    }
     const std::optional<ImRect> header = rect(folder, PlanListItem::SectionHeader);
     ASSERT_TRUE(header.has_value()) << folder;
     click(header->GetCenter());
@@ -324,6 +387,9 @@ class PlanListTest : public ::testing::Test {
   }
 
   ImGuiHarness harness_;
+  float list_height_ = 0.0f;     // of the scroll area; 0 fills the window
+  std::optional<ImRect> cover_;  // a window drawn over the list there
+  ImRect list_clip_;             // the scroll area's clip rectangle in the last frame
   std::vector<PlaylistPlan> playlists_;
   std::vector<SeenItem> seen_;
   PlanListLayoutObserver observer_;
@@ -721,6 +787,177 @@ TEST_F(PlanListTest, ReleaseOutsideTheDropAreaChangesNothing) {
   EXPECT_FALSE(playlists_[0].custom_order.has_value());
   frame();
   EXPECT_FALSE(payload_at_end_);
+}
+
+struct HiddenDropCase {
+  const char* name;
+  // Where the pointer is released, from the row the list's bottom edge cuts through (which
+  // the edge cuts three quarters down) and the list's clip rectangle.
+  std::function<ImVec2(const ImRect& cut, const ImRect& clip)> at;
+  bool cover;  // a window in front of the list there
+  bool moves;
+};
+
+TEST_F(PlanListTest, ReleaseWhereTheInsertionLineCannotBeSeenChangesNothing) {
+  const HiddenDropCase cases[] = {
+      {"below the list, over what follows it",
+       [](const ImRect& cut, const ImRect& clip) {
+         return ImVec2(cut.GetCenter().x, clip.Max.y + 40.0f);
+       },
+       false, false},
+      {"in the cut row's lower half, its line below the edge",
+       [](const ImRect& cut, const ImRect&) {
+         return ImVec2(cut.GetCenter().x, cut.Min.y + 0.6f * cut.GetHeight());
+       },
+       false, false},
+      {"over a window in front of the list",
+       [](const ImRect& cut, const ImRect& clip) {
+         return ImVec2(cut.GetCenter().x, (clip.Min.y + clip.Max.y) * 0.5f);
+       },
+       true, false},
+      {"in the cut row's upper half, its line above it in view",
+       [](const ImRect& cut, const ImRect&) {
+         return ImVec2(cut.GetCenter().x, cut.Min.y + 0.4f * cut.GetHeight());
+       },
+       false, true},
+  };
+  for (const HiddenDropCase& c : cases) {
+    std::vector<std::string> names;
+    for (int i = 0; i < 40; ++i) {
+      names.push_back((i < 10 ? "song 0" : "song ") + std::to_string(i) + ".mp3");
+    }
+    playlists_ = {make_playlist("Long", names)};
+    cover_.reset();
+    list_height_ = 300.0f;
+    open_section("Long");
+    // The list's bottom edge is moved to three quarters down the row it cuts through.
+    std::vector<ImRect> places = rows("Long");
+    const auto cut_row = [&] {
+      return static_cast<std::size_t>(
+          std::find_if(places.begin(), places.end(),
+                       [&](const ImRect& place) { return place.Max.y > list_clip_.Max.y; }) -
+          places.begin());
+    };
+    std::size_t cut = cut_row();
+    ASSERT_LT(cut, places.size()) << "the list is not cut";
+    list_height_ += places[cut].Min.y + 0.75f * places[cut].GetHeight() - list_clip_.Max.y;
+    frame();
+    frame();
+    places = rows("Long");
+    cut = cut_row();
+    ASSERT_LT(cut, places.size());
+    ASSERT_GT(list_clip_.Max.y, places[cut].GetCenter().y) << "the edge does not cut the row";
+    const ImVec2 to = c.at(places[cut], list_clip_);
+    if (c.cover) {
+      cover_ =
+          ImRect(ImVec2(list_clip_.Min.x, to.y - 40.0f), ImVec2(list_clip_.Max.x, to.y + 40.0f));
+      frame();
+    }
+    drag_to(places[0].GetCenter(), to);
+    EXPECT_EQ(line_heights().empty(), !c.moves) << c.name;
+    release();
+    EXPECT_EQ(playlists_[0].order == SortOrder::Custom, c.moves) << c.name;
+    if (c.moves) {
+      EXPECT_EQ(displayed_names(playlists_[0])[cut - 1], "song 00.mp3") << c.name;
+    }
+    frame();
+    EXPECT_FALSE(payload_at_end_) << c.name;
+  }
+}
+
+// The glyphs, backing and insertion line painted on the top layer in the last frame, in
+// painting order.
+struct TopLayer {
+  std::optional<ImRect> glyphs;
+  std::optional<ImRect> backing;
+  std::optional<ImRect> line;
+  int last_glyph = -1;
+  int first_line = -1;
+};
+
+TopLayer top_layer() {
+  TopLayer top;
+  const auto add = [](std::optional<ImRect>& box, ImVec2 at) {
+    if (box) {
+      box->Add(at);
+    } else {
+      box.emplace(at, at);
+    }
+  };
+  const ImU32 text = ImGui::GetColorU32(ImGuiCol_Text);
+  const ImU32 backing = ImGui::GetColorU32(ImGuiCol_PopupBg);
+  const ImDrawList* list = ImGui::GetForegroundDrawList();
+  for (int i = 0; i < list->VtxBuffer.Size; ++i) {
+    const ImDrawVert& vertex = list->VtxBuffer[i];
+    if (vertex.col == text) {
+      add(top.glyphs, vertex.pos);
+      top.last_glyph = i;
+    } else if (vertex.col == backing) {
+      add(top.backing, vertex.pos);
+    } else if (vertex.col == kSelectionStroke) {
+      add(top.line, vertex.pos);
+      if (top.first_line < 0) {
+        top.first_line = i;
+      }
+    }
+  }
+  return top;
+}
+
+TEST_F(PlanListTest, DraggedLabelHidesTheRowUnderItAndTheLineIsPaintedOverIt) {
+  playlists_ = {make_playlist("Rock", {"a.mp3", "b.mp3", "c.mp3"})};
+  open_section("Rock");
+  const std::vector<ImRect> places = rows("Rock");
+  // Held over the other rows, so the label lies on the line and on row 1.
+  const ImVec2 to(places[1].GetCenter().x, places[1].Max.y + 1.0f);
+  drag_to(places[0].GetCenter(), to);
+  const TopLayer top = top_layer();
+  ASSERT_TRUE(top.glyphs.has_value());
+  ASSERT_TRUE(top.backing.has_value()) << "the label has no backing to hide the row under it";
+  EXPECT_TRUE(top.backing->Contains(*top.glyphs));
+  EXPECT_TRUE(top.backing->Contains(places[1].GetCenter()));
+  ASSERT_TRUE(top.line.has_value()) << "the line is not painted over the label";
+  EXPECT_GT(top.first_line, top.last_glyph);
+  EXPECT_LE(top.line->Min.x, top.glyphs->Min.x);
+  EXPECT_GE(top.line->Max.x, top.glyphs->Max.x);
+  EXPECT_NEAR(top.line->GetCenter().y, places[1].Max.y + 0.5f, 1.0f);
+  release();
+}
+
+struct LabelInsideCase {
+  const char* name;
+  float grab;  // where along the first row's label it is grabbed, from 0 (left) to 1
+  // Where it is held, from the display's size.
+  std::function<ImVec2(ImVec2 display, const ImRect& row)> at;
+};
+
+TEST_F(PlanListTest, DraggedLabelStaysInsideTheWindow) {
+  const LabelInsideCase cases[] = {
+      {"grabbed at its left end, held at the left edge", 0.05f,
+       [](ImVec2, const ImRect& row) { return ImVec2(2.0f, row.Max.y + 20.0f); }},
+      {"grabbed at its right end, held at the right edge", 0.95f,
+       [](ImVec2 display, const ImRect& row) {
+         return ImVec2(display.x - 2.0f, row.Max.y + 20.0f);
+       }},
+      {"held at the top edge", 0.5f,
+       [](ImVec2, const ImRect& row) { return ImVec2(row.GetCenter().x, 1.0f); }},
+  };
+  const ImVec2 display = ImGui::GetIO().DisplaySize;
+  for (const LabelInsideCase& c : cases) {
+    playlists_ = {make_playlist("Rock", {"a song with a long name.mp3", "b.mp3", "c.mp3"})};
+    open_section("Rock");
+    const ImRect row = rows("Rock")[0];
+    drag_to(ImVec2(row.Min.x + c.grab * row.GetWidth(), row.GetCenter().y), c.at(display, row));
+    const TopLayer top = top_layer();
+    const ImRect window(ImVec2(0.0f, 0.0f), display);
+    ASSERT_TRUE(top.glyphs.has_value()) << c.name;
+    EXPECT_TRUE(window.Contains(*top.glyphs))
+        << c.name << ": " << top.glyphs->Min.x << ", " << top.glyphs->Min.y << " to "
+        << top.glyphs->Max.x << ", " << top.glyphs->Max.y;
+    ASSERT_TRUE(top.backing.has_value()) << c.name;
+    EXPECT_TRUE(window.Contains(*top.backing)) << c.name;
+    release();
+  }
 }
 
 TEST_F(PlanListTest, SongFromAnotherPlaylistIsNeverDroppedThere) {
