@@ -25,8 +25,9 @@ inline constexpr std::size_t kMaxReadBytes = std::size_t{256} << 20;
 
 // Creates or truncates the file, writes every byte, flushes it to the device and closes it.
 // Only a regular file is ever written: a link in the last component, a FIFO or a device node
-// is refused with the path in front, before anything is cut or written. The only way the
-// program writes a file.
+// is refused with the path in front, before anything is cut or written. A file with other names
+// (hard links) is not written through them: this name gets a new file and they keep their bytes.
+// The only way the program writes a file.
 Status write_file_synced(const std::filesystem::path& path, std::string_view bytes);
 // The same for the file `name` directly in an open folder.
 Status write_file_synced(const OpenFolder& folder, const std::string& name, std::string_view bytes);
@@ -56,7 +57,8 @@ Status sync_folder(const OpenFolder& folder);
 bool is_song_index_name(std::string_view name);
 
 // Names of the folders (links to folders included) in root/PLAYLIST_BACKUPS, as display text,
-// in descending byte order. Never fails: an unreadable folder gives what was found.
+// in descending byte order. Never fails: an unreadable folder gives what was found, and a
+// PLAYLIST_BACKUPS that is itself a link gives nothing.
 std::vector<std::string> list_backups(const std::filesystem::path& root);
 
 }  // namespace velmora
