@@ -100,9 +100,10 @@ def make_big_string(folder):
     os.makedirs(system)
     with open(os.path.join(system, "allsong.lst"), "wb") as out:
         out.write(b'"')
-        for _ in range(READ_CAP >> 20):
-            out.write(b"a" * (1 << 20))
-        out.seek(READ_CAP - 1)
+        left = READ_CAP - 2
+        while left > 0:
+            out.write(b"a" * min(left, 1 << 20))
+            left -= min(left, 1 << 20)
         out.write(b'"')
     return 1
 
