@@ -11,8 +11,8 @@ Generates three devices once into CACHE_FOLDER (default $VELMORA_BENCH_CACHE, el
   but empty entries, ["","","",""] over and over (about 19 million);
 - allsong-flood: a SYSTEM/allsong.lst of the read cap holding nothing but empty songs,
   ["",""] over and over (about 33 million);
-- long-names: 100,000 songs with names of 246 bytes, in 100 folders (empty files, so the device
-  takes no room but its names), with a matching allsong.lst;
+- long-names: 100,000 songs with names of 246 bytes in 100 folders of one name, so one playlist
+  (empty files, so the device takes no room but its names), with a matching allsong.lst;
 - big-string: an allsong.lst of the read cap that is one string, which the failure quotes.
 Runs bench/open_hostile.cpp's program RUNS times on each, "open" and its "read" floor
 alternately, each in a new process, then once more under the address-space limit. Prints JSON
@@ -76,8 +76,9 @@ def make_long_names(folder):
     rng = random.Random(246)
     letters = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789 -"
     songs = []
-    for album in range(100):
-        album_folder = os.path.join(folder, "MUSIC", f"Album {album:03d}")
+    for artist in range(100):
+        # Every artist's folder holds a folder named alike: one playlist of all the songs.
+        album_folder = os.path.join(folder, "MUSIC", f"Artist {artist:03d}", "Songs")
         os.makedirs(album_folder)
         for track in range(LONG_SONGS // 100):
             name = f"Track {rng.randrange(1000)} "
@@ -100,9 +101,10 @@ def make_big_string(folder):
     os.makedirs(system)
     with open(os.path.join(system, "allsong.lst"), "wb") as out:
         out.write(b'"')
-        for _ in range(READ_CAP >> 20):
-            out.write(b"a" * (1 << 20))
-        out.seek(READ_CAP - 1)
+        left = READ_CAP - 2
+        while left > 0:
+            out.write(b"a" * min(left, 1 << 20))
+            left -= min(left, 1 << 20)
         out.write(b'"')
     return 1
 

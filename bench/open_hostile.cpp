@@ -3,16 +3,22 @@
 //
 //     open_hostile open FOLDER   builds the plan, then orders every playlist under every order
 //                                but Custom, as a user clicking through them would
-//     open_hostile read FOLDER   the floor: only reads SYSTEM/allsong.lst and SYSTEM/PL.TXT
+//     open_hostile read FOLDER   the floor: only reads SYSTEM/allsong.lst and SYSTEM/PL.TXT,
+//                                each into one allocation of its size that is not cleared
+//                                first, the least any open of them must do
 //
 // Prints one line of JSON: the outcome ("plan" or "error", with the start of the error text),
 // the wall and CPU milliseconds of the open and of the orders, the peak resident memory and the
 // peak address space.
+#include <fcntl.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <time.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <cstring>
+#include <memory>
 #include <string>
 #include <variant>
 
@@ -35,6 +41,27 @@ struct Clock {
   double wall_ms() const { return (seconds(CLOCK_MONOTONIC) - wall) * 1000; }
   double cpu_ms() const { return (seconds(CLOCK_PROCESS_CPUTIME_ID) - cpu) * 1000; }
 };
+
+// Reads the whole file into memory that is not cleared first; gives the bytes read.
+std::size_t bare_read(const char* path) {
+  const int fd = open(path, O_RDONLY | O_CLOEXEC);
+  struct stat info {};
+  if (fd < 0 || fstat(fd, &info) != 0) {
+    return 0;
+  }
+  const auto size = static_cast<std::size_t>(info.st_size);
+  const auto buffer = std::make_unique_for_overwrite<char[]>(size);
+  std::size_t got = 0;
+  while (got < size) {
+    const ssize_t n = read(fd, buffer.get() + got, size - got);
+    if (n <= 0) {
+      break;
+    }
+    got += static_cast<std::size_t>(n);
+  }
+  close(fd);
+  return got;
+}
 
 // VmPeak of /proc/self/status, in KiB: the most address space the process ever held.
 long vm_peak_kib() {
@@ -82,8 +109,7 @@ int main(int argc, char** argv) {
   if (std::strcmp(argv[1], "read") == 0) {
     const Clock clock;
     for (const char* name : {"allsong.lst", "PL.TXT"}) {
-      auto bytes = velmora::read_file(root / "SYSTEM" / name);
-      songs += bytes ? bytes->size() : 0;
+      songs += bare_read((root / "SYSTEM" / name).c_str());
     }
     open_wall = clock.wall_ms();
     open_cpu = clock.cpu_ms();

@@ -285,10 +285,10 @@ FileError json_error_with_path(JsonError error, const std::filesystem::path& pat
   const ErrorKind kind = error.out_of_memory  ? ErrorKind::OutOfMemory
                          : error.end_of_input ? ErrorKind::UnexpectedEof
                                               : ErrorKind::InvalidData;
-  // Not through text(): the message may be as long as the file, and each copy costs as much.
-  std::string text = fmt::format("{}: ", display_path(path));
-  text.reserve(text.size() + error.message.size() + 64);
-  text += error.message;
+  // The message becomes the text in place, not through text(): it may be as long as the file,
+  // and every copy of it costs as much memory.
+  std::string text = std::move(error.message);
+  text.insert(0, fmt::format("{}: ", display_path(path)));
   fmt::format_to(std::back_inserter(text), " at line {} column {}", error.line, error.column);
   return FileError{kind, std::move(text)};
 }

@@ -41,9 +41,9 @@ void append_quoted_for_message(std::string& out, std::string_view text) {
   const auto is_plain = [](unsigned char c) {
     return c >= 0x20 && c != 0x7F && c != '"' && c != '\\';
   };
-  // Room for the text, its quotes and the rest of the message, so that a long text is not
-  // copied again when the string grows.
-  out.reserve(out.size() + text.size() + 64);
+  // Room for the text, its quotes, the rest of the message and the path and place that
+  // json_error_with_path adds, so that a long text is not copied again when the string grows.
+  out.reserve(out.size() + text.size() + 512);
   out.push_back('"');
   std::size_t run_start = 0;
   for (std::size_t i = 0; i < text.size(); ++i) {
@@ -581,11 +581,21 @@ bool Reader::fail_invalid_type(std::string_view expected) {
       found = "boolean `false`";
       break;
     case '"': {
+      message += "string ";
+      // A string without escapes is quoted straight from the input, which saves decoding a
+      // copy of it; its bytes must still be UTF-8, as read_string would have them.
+      bool non_ascii = false;
+      const std::size_t stop = scan_plain(pos_ + 1, non_ascii);
+      const std::string_view plain(data_ + pos_ + 1, stop - pos_ - 1);
+      if (stop < size_ && data_[stop] == '"' && (!non_ascii || is_valid_utf8(plain))) {
+        pos_ = stop + 1;
+        append_quoted_for_message(message, plain);
+        break;
+      }
       std::string text;
       if (!read_string(text)) {
         return false;
       }
-      message += "string ";
       append_quoted_for_message(message, text);
       break;
     }

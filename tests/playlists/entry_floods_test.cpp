@@ -97,10 +97,10 @@ TEST(EntryFloods, ReadersTakeEntriesUpToTheLimitAndRefuseOneMore) {
       {"songs at the limit", songs_read, kSongsBefore, kEmptySong, kSongsAfter, kMostIndexedSongs,
        ""},
       {"one song more", songs_read, kSongsBefore, kEmptySong, kSongsAfter, kMostIndexedSongs + 1,
-       "too many songs (more than 1000000)"},
+       "too many songs (more than 250000)"},
       {"entries at the limit", entries_read, "[", kEmptyEntry, "]", kMostPlTxtEntries, ""},
       {"one entry more", entries_read, "[", kEmptyEntry, "]", kMostPlTxtEntries + 1,
-       "too many playlist entries (more than 1000001)"},
+       "too many playlist entries (more than 250001)"},
   };
   for (const LimitCase& c : cases) {
     SCOPED_TRACE(c.label);
@@ -142,7 +142,7 @@ TEST(EntryFloods, TheRefusalBecomesThePlanErrorWithTheFilesPath) {
         empty_headphones(temp, flood(kSongsBefore, kEmptySong, kMostIndexedSongs + 1, kSongsAfter));
     EXPECT_EQ(plan_error(build_plan(root)),
               (root / "SYSTEM/allsong.lst").string() +
-                  ": too many songs (more than 1000000) at line 1 column " +
+                  ": too many songs (more than 250000) at line 1 column " +
                   std::to_string(column_of_item(kSongsBefore, kEmptySong, kMostIndexedSongs)));
   }
   {
@@ -151,7 +151,7 @@ TEST(EntryFloods, TheRefusalBecomesThePlanErrorWithTheFilesPath) {
     const fs::path root = empty_headphones(temp, R"({"musicNum":"0","musicList":[]})", &pl_txt);
     EXPECT_EQ(plan_error(build_plan(root)),
               (root / "SYSTEM/PL.TXT").string() +
-                  ": too many playlist entries (more than 1000001) at line 1 column " +
+                  ": too many playlist entries (more than 250001) at line 1 column " +
                   std::to_string(column_of_item("[", kEmptyEntry, kMostPlTxtEntries)));
   }
 }
@@ -228,12 +228,12 @@ TEST(EntryFloodsUnderAMemoryLimit, HostileFilesEndWithAnErrorNotAnAbort) {
   const std::vector<MemoryCase> cases = {
       {"a PL.TXT of empty entries", "PL.TXT",
        [] { return flood("[", kEmptyEntry, 32 * kMiB / (kEmptyEntry.size() + 1), "]"); },
-       320 * kMiB, "too many playlist entries (more than 1000001) at line 1 column "},
+       320 * kMiB, "too many playlist entries (more than 250001) at line 1 column "},
       {"an allsong.lst of empty songs", "allsong.lst",
        [] {
          return flood(kSongsBefore, kEmptySong, 32 * kMiB / (kEmptySong.size() + 1), kSongsAfter);
        },
-       320 * kMiB, "too many songs (more than 1000000) at line 1 column "},
+       320 * kMiB, "too many songs (more than 250000) at line 1 column "},
       {"songs that take more memory than is left", "allsong.lst",
        [&] {
          std::string bytes = R"({"musicNum":"30d40","musicList":[)";
