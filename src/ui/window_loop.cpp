@@ -15,6 +15,7 @@
 #include "ui/draw_fingerprint.hpp"
 #include "ui/folder_picker.hpp"
 #include "ui/frame.hpp"
+#include "ui/glfw_input_guard.hpp"
 #include "ui/gtk_folder_picker.hpp"
 #include "ui/native_window.hpp"
 #include "ui/text_styles.hpp"
@@ -75,6 +76,7 @@ class ImGuiSession {
 void render_frame(GLFWwindow* window, App& app) {
   ImGui_ImplOpenGL3_NewFrame();
   ImGui_ImplGlfw_NewFrame();
+  guard_input_for_frame(window);
   ImGui::NewFrame();
   update(app);
   ImGui::Render();
@@ -91,6 +93,7 @@ void render_frame(GLFWwindow* window, App& app) {
 void draw_frame(GLFWwindow* window, App& app) {
   render_frame(window, app);
   glfwSwapBuffers(window);
+  drop_input_from_blocking_work();
 }
 
 // Whether the toolkit last saw a mouse button other than it now is. The backend shows a
@@ -101,11 +104,17 @@ bool mouse_buttons_pending(GLFWwindow* window) {
   const ImGuiIO& io = ImGui::GetIO();
   for (int button = 0; button <= GLFW_MOUSE_BUTTON_LAST && button < IM_ARRAYSIZE(io.MouseDown);
        ++button) {
-    if (io.MouseDown[button] != (glfwGetMouseButton(window, button) == GLFW_PRESS)) {
+    if (io.MouseDown[button] != toolkit_sees_button_down(window, button)) {
       return true;
     }
   }
   return false;
+}
+
+// Input the toolkit has not seen as it is yet: a button, or key events held back for a
+// later frame (each of those frames must be drawn, as no event is left to wake the window).
+bool input_pending(GLFWwindow* window) {
+  return mouse_buttons_pending(window) || key_events_waiting();
 }
 
 void draw_until_settled(GLFWwindow* window, App& app) {
@@ -124,7 +133,7 @@ void draw_until_settled(GLFWwindow* window, App& app) {
       continue;
     }
     if (settling.settled(*ImGui::GetDrawData(), *ImGui::GetCurrentContext()) &&
-        !mouse_buttons_pending(window)) {
+        !input_pending(window)) {
       break;
     }
     glfwPollEvents();
@@ -180,6 +189,7 @@ Expected<void, std::string> run_window(const WindowOptions& options,
   if (!imgui.platform_ready) {
     return std::string("cannot connect the toolkit to the window");
   }
+  install_input_guard(window);
   imgui.renderer_ready = ImGui_ImplOpenGL3_Init("#version 130");
   if (!imgui.renderer_ready) {
     return std::string("cannot set up the OpenGL renderer");

@@ -271,13 +271,17 @@ int main(int argc, char** argv) {
       std::fprintf(stderr, "no backups list\n");
       return 1;
     }
-    // Rows are told apart by position.
-    const int row = static_cast<int>(options->row);
+    // Rows are told apart by the backup's name.
+    if (options->row >= app.backups.size()) {
+      std::fprintf(stderr, "no backup in row %zu\n", options->row);
+      return 1;
+    }
+    const std::string& name = app.backups[options->row];
     const ImGuiID id =
-        ImHashStr(velmora::kRestoreButtonText, 0, ImHashData(&row, sizeof row, list->ID));
+        ImHashStr(velmora::kRestoreButtonText, 0, ImHashStr(name.data(), name.size(), list->ID));
     const auto rect = harness.find_item(id, body);
     if (!rect) {
-      std::fprintf(stderr, "no Restore button in row %d\n", row);
+      std::fprintf(stderr, "no Restore button in row %zu\n", options->row);
       return 1;
     }
     print(*rect, options->rect);
