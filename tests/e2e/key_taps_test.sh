@@ -1,0 +1,40 @@
+#!/usr/bin/env bash
+# Key taps whose press and release reach the window together, in one batch of events: the
+# toolkit keeps only whether a key is down, so the window must show it the key pressed for
+# one frame and released in the next. An Escape tap closes the open combo box popup, every
+# time.
+source "$(dirname "$0")/common.sh"
+here=$(cd "$(dirname "$0")" && pwd)
+
+drive="$work/H:\\"
+bash "$SAMPLE_DEVICE" "$drive" >/dev/null
+cd "$work"
+
+read -r left top right bottom < <("$LAYOUT_PROBE" --rect "##central_panel" "##headphones") ||
+  fail "the layout probe found no combo box"
+# Where the popup's first entry goes: just below the box, inside its width; the open
+# headphones' entry is marked in the selection colour.
+band=("$((left + 6))" "$((bottom + 5))" "$((right - 6))" "$((bottom + 12))")
+popup_shown() { python3 "$here/colour_share.py" "$1" "${band[@]}" 31 57 88; }
+
+start_xvfb
+start_velmora
+xdotool windowfocus --sync "$window"
+xdotool mousemove --window "$window" "$(((left + right) / 2))" "$(((top + bottom) / 2))"
+screenshot_settled "$window" "$work/closed.png"
+
+for round in 1 2 3 4; do
+  xdotool click 1
+  screenshot_settled "$window" "$work/open-$round.png" "$work/closed.png"
+  python3 -c "import sys; sys.exit(not $(popup_shown "$work/open-$round.png") > 0.6)" ||
+    fail "round $round: the click did not open the popup"
+  # Press and release with no time between them.
+  xdotool key --delay 0 Escape
+  screenshot_settled "$window" "$ARTIFACTS/key-tap-$round.png" "$work/open-$round.png"
+  python3 -c "import sys; sys.exit(not $(popup_shown "$ARTIFACTS/key-tap-$round.png") < 0.05)" ||
+    fail "round $round: the Escape tap did not close the popup"
+  cp "$ARTIFACTS/key-tap-$round.png" "$work/closed.png"
+done
+
+close_velmora
+echo "screenshots in $ARTIFACTS"
