@@ -444,7 +444,12 @@ TEST_P(DoubleClickRestore, ATripleClickRestoresOnceTheBackupUnderTheFirstClick) 
   EXPECT_EQ(app_.status, restored(GetParam().backup));
 }
 
+// Under a status line from an earlier create, so the button stays put under the pointer.
 TEST_F(DoubleClicks, ATripleClickOnCreatePlaylistsCreatesOnce) {
+  app_.status =
+      "Done! Your old playlists were backed up as 2025-01-01T00-00-00Z. Safely eject "
+      "your headphones now.";
+  settle();
   const ImRect create = item(central_id(kCreateButtonText));
   for (int click = 0; click < 3; ++click) {
     click_at(create.GetCenter());
