@@ -30,7 +30,7 @@ last_write() {
   { find "$drive/SYSTEM" "$drive/PLAYLIST_BACKUPS" -printf '%T@\n' 2>/dev/null || true; } |
     sort -n | tail -n 1
 }
-# Waits until the device has not been written for two seconds: the window is not drawn
+# Waits until the device has not been written for three seconds: the window is not drawn
 # while it works, so a screenshot cannot tell when the work (or a second one right after
 # it) is over.
 wait_quiet() {
@@ -38,7 +38,7 @@ wait_quiet() {
   after=$(last_write)
   while [ "$SECONDS" -lt "$deadline" ]; do
     before=$after
-    sleep 2
+    sleep 3
     after=$(last_write)
     [ "$before" = "$after" ] && return 0
   done
