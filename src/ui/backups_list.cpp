@@ -9,10 +9,20 @@ namespace velmora {
 
 void backups_list_ui(const std::vector<std::string>& backups,
                      std::optional<std::string>& restore_request) {
+  int alike_before = 0;
   for (std::size_t i = 0; i < backups.size(); ++i) {
-    // By position: two names may read the same once undecodable bytes became U+FFFD.
-    ImGui::PushID(static_cast<int>(i));
+    // By name, so a row keeps its id (and with it the keyboard focus) when a new backup
+    // moves it down; names that read the same (undecodable bytes shown as U+FFFD) stand side
+    // by side in the sorted list and are told apart by their place among themselves.
+    alike_before = i > 0 && backups[i] == backups[i - 1] ? alike_before + 1 : 0;
+    ImGui::PushID(backups[i].data(), backups[i].data() + backups[i].size());
+    if (alike_before > 0) {
+      ImGui::PushID(alike_before);
+    }
     backup_row_ui(backups[i], restore_request);
+    if (alike_before > 0) {
+      ImGui::PopID();
+    }
     ImGui::PopID();
   }
 }

@@ -14,6 +14,7 @@
 #include "playlists/restore.hpp"
 #include "ui/app_glyphs.hpp"
 #include "ui/backups_list.hpp"
+#include "ui/blocking_work.hpp"
 #include "ui/click_guard.hpp"
 #include "ui/fitted_scroll_area.hpp"
 #include "ui/headphones_row.hpp"
@@ -46,6 +47,7 @@ void create_handling(App& app, const std::filesystem::path& root, const Plan& pl
   }
   app.backups = list_backups(root);
   want_glyphs_of(app);
+  blocking_work_ran();
 }
 
 void restore_handling(App& app, const std::filesystem::path& root, const std::string& name) {
@@ -62,6 +64,7 @@ void restore_handling(App& app, const std::filesystem::path& root, const std::st
   }
   app.backups = list_backups(root);
   want_glyphs_of(app);
+  blocking_work_ran();
 }
 
 // A plan opened anew (other headphones, or the same ones again) starts at the top of its

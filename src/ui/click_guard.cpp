@@ -46,12 +46,15 @@ void guard_double_clicks() {
   }
   const double previous_press = guard.last_press_time;
   guard.last_press_time = io.MouseClickedTime[0];
-  if (guard.acted && io.MouseDoubleClicked[0] && previous_press == guard.press_time) {
+  // Every further press of a run of quick clicks (the second of a double click, the third of
+  // a triple click) is dropped, so the run acts once.
+  if (guard.acted && io.MouseClickedCount[0] >= 2 && previous_press == guard.press_time) {
     io.MouseClicked[0] = false;
     io.MouseDoubleClicked[0] = false;
+    io.MouseClickedCount[0] = 0;
     // Held from now on, as if pressed a moment ago, so nothing reads a fresh press either.
     io.MouseDownDuration[0] = io.DeltaTime;
-    guard.acted = false;
+    guard.press_time = io.MouseClickedTime[0];
     guard.dropping = true;
   }
 }

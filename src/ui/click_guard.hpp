@@ -7,7 +7,7 @@ namespace velmora {
 // first click's work put under the pointer (after "Restore" a safety backup tops the list and
 // every row moves down one; after "Create playlists" the status line pushes the panel down),
 // or repeat the work on the same thing. So these widgets note an acting click here, and the
-// second press of a double click after it is dropped.
+// further presses of a run of quick clicks after it (double, triple...) are dropped.
 
 // At the start of each frame, before any widget: drops the press when it must be.
 void guard_double_clicks();

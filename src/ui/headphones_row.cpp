@@ -9,6 +9,7 @@
 
 #include "playlists/text_display.hpp"
 #include "ui/app_glyphs.hpp"
+#include "ui/blocking_work.hpp"
 #include "ui/click_guard.hpp"
 #include "ui/folder_picker.hpp"
 #include "ui/path_equality.hpp"
@@ -74,15 +75,18 @@ void headphones_row_ui(App& app) {
   if (ImGui::Button(kRefreshButtonText)) {
     refresh_headphones(app);
     want_glyphs_of(app);
+    blocking_work_ran();
   }
   ImGui::SameLine();
   if (ImGui::Button(kBrowseButtonText)) {
     picked_folder = pick_folder();
+    blocking_work_ran();
   }
 
   if (picked_folder) {
     open_headphones(app, std::move(*picked_folder));
     want_glyphs_of(app);
+    blocking_work_ran();
   }
 }
 

@@ -13,6 +13,13 @@ bool pressed(ImGuiKey key) {
   return index >= 0 && ImGui::IsKeyPressed(index, true);
 }
 
+// A key that presses a control acts once per press: held, it must not repeat the work, as
+// Space (the toolkit's own activation) does not.
+bool pressed_once(ImGuiKey key) {
+  const int index = ImGui::GetKeyIndex(key);
+  return index >= 0 && ImGui::IsKeyPressed(index, false);
+}
+
 void focus_next_window(std::initializer_list<const char*> names, bool backwards) {
   ImGuiContext& g = *GImGui;
   std::vector<ImGuiWindow*> shown;
@@ -63,7 +70,7 @@ void keyboard_focus_keys(std::initializer_list<const char*> windows) {
     focus_next_window(windows, io.KeyShift);
     return;
   }
-  if ((pressed(ImGuiKey_Enter) || pressed(ImGuiKey_KeyPadEnter)) && g.NavId != 0 &&
+  if ((pressed_once(ImGuiKey_Enter) || pressed_once(ImGuiKey_KeyPadEnter)) && g.NavId != 0 &&
       g.NavWindow != nullptr) {
     ImGui::ActivateItem(g.NavId);
   }

@@ -15,6 +15,7 @@
 #include "ui/draw_fingerprint.hpp"
 #include "ui/folder_picker.hpp"
 #include "ui/frame.hpp"
+#include "ui/glfw_input_guard.hpp"
 #include "ui/gtk_folder_picker.hpp"
 #include "ui/native_window.hpp"
 #include "ui/shown_frame.hpp"
@@ -73,9 +74,10 @@ class ImGuiSession {
 };
 
 // Runs the toolkit's frame and the update, up to the frame's draw data.
-void lay_out_frame(App& app) {
+void lay_out_frame(GLFWwindow* window, App& app) {
   ImGui_ImplOpenGL3_NewFrame();
   ImGui_ImplGlfw_NewFrame();
+  guard_input_for_frame(window);
   ImGui::NewFrame();
   update(app);
   ImGui::Render();
@@ -95,13 +97,14 @@ void paint_frame(GLFWwindow* window) {
 
 // Draws a frame into the back buffer.
 void render_frame(GLFWwindow* window, App& app) {
-  lay_out_frame(app);
+  lay_out_frame(window, app);
   paint_frame(window);
 }
 
 void draw_frame(GLFWwindow* window, App& app) {
   render_frame(window, app);
   glfwSwapBuffers(window);
+  drop_input_from_blocking_work();
 }
 
 // Whether the toolkit last saw a mouse button other than it now is. The backend shows a
@@ -112,7 +115,7 @@ bool mouse_buttons_pending(GLFWwindow* window) {
   const ImGuiIO& io = ImGui::GetIO();
   for (int button = 0; button <= GLFW_MOUSE_BUTTON_LAST && button < IM_ARRAYSIZE(io.MouseDown);
        ++button) {
-    if (io.MouseDown[button] != (glfwGetMouseButton(window, button) == GLFW_PRESS)) {
+    if (io.MouseDown[button] != toolkit_sees_button_down(window, button)) {
       return true;
     }
   }
@@ -131,12 +134,18 @@ bool show_frame_if_changed(GLFWwindow* window, std::uint64_t fingerprint, ShownF
   return true;
 }
 
+// Input the toolkit has not seen as it is yet: a button, or key events held back for a
+// later frame (each of those frames must be drawn, as no event is left to wake the window).
+bool input_pending(GLFWwindow* window) {
+  return mouse_buttons_pending(window) || key_events_waiting();
+}
+
 void draw_until_settled(GLFWwindow* window, App& app, ShownFrame& shown) {
   const auto start = std::chrono::steady_clock::now();
   FrameSettling settling;
   WakeReport report;
   while (report.frames < kMaxFramesPerWake) {
-    lay_out_frame(app);
+    lay_out_frame(window, app);
     const std::uint64_t fingerprint = draw_fingerprint(*ImGui::GetDrawData());
     if (show_frame_if_changed(window, fingerprint, shown)) {
       if (report.shown == 0) {
@@ -145,6 +154,7 @@ void draw_until_settled(GLFWwindow* window, App& app, ShownFrame& shown) {
       }
       ++report.shown;
     }
+    drop_input_from_blocking_work();
     ++report.frames;
     if (fonts_need_rebuild()) {
       // The frame just drawn lacked glyphs; draw again with them.
@@ -155,8 +165,7 @@ void draw_until_settled(GLFWwindow* window, App& app, ShownFrame& shown) {
       shown.forget();
       continue;
     }
-    if (settling.settled(fingerprint, *ImGui::GetCurrentContext()) &&
-        !mouse_buttons_pending(window)) {
+    if (settling.settled(fingerprint, *ImGui::GetCurrentContext()) && !input_pending(window)) {
       break;
     }
     glfwPollEvents();
@@ -213,6 +222,7 @@ Expected<void, std::string> run_window(const WindowOptions& options,
   if (!imgui.platform_ready) {
     return std::string("cannot connect the toolkit to the window");
   }
+  install_input_guard(window);
   imgui.renderer_ready = ImGui_ImplOpenGL3_Init("#version 130");
   if (!imgui.renderer_ready) {
     return std::string("cannot set up the OpenGL renderer");

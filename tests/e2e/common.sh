@@ -76,7 +76,8 @@ screenshot_settled() {
 }
 
 # Starts the program in the current folder and waits for its window; sets program_pid and
-# window.
+# window. The window shows once the first open is done, which on a big device under a
+# sanitizer and a loaded machine takes a while.
 start_velmora() {
   # Under LeakSanitizer: Mesa's software driver is unloaded when the display closes, and the
   # blocks it still points to from its own globals are then reported as leaks with no usable
@@ -84,7 +85,7 @@ start_velmora() {
   ASAN_OPTIONS="${ASAN_OPTIONS:-}:detect_leaks=0" \
     "$VELMORA" >"$work/stdout.log" 2>"$work/stderr.log" &
   program_pid=$!
-  window=$(timeout 30 xdotool search --sync --onlyvisible --classname '^velmora$' | head -n 1) ||
+  window=$(timeout 120 xdotool search --sync --onlyvisible --classname '^velmora$' | head -n 1) ||
     fail "no window appeared"
 }
 

@@ -12,6 +12,7 @@
 //   --open <folder>                 that playlist's section is open (as after a click on it)
 //   --move <folder> <row> <gap>     that playlist's song at <row> was dropped at <gap>
 //   --about                         the About window is open (opened at the program's size)
+//   --status <text>                 the status line shows that text (as after a create)
 //   --resize <width> <height>       the window was then resized to that size
 // --section and --row find a playlist's section header or one of its song rows (0-based, in
 // displayed order); both must be in view. --restore finds the "Restore" button of a backup's
@@ -52,6 +53,7 @@ struct Options {
   std::vector<Move> moves;
   bool rect = false;
   bool about = false;
+  std::optional<std::string> status;
   std::optional<ImVec2> resize;
   Query query = Query::Widget;
   std::string window;   // Widget
@@ -87,6 +89,8 @@ std::optional<Options> parse(int argc, char** argv) {
       i += 3;
     } else if (arg == "--about") {
       options.about = true;
+    } else if (arg == "--status" && left >= 1) {
+      options.status = argv[++i];
     } else if (arg == "--resize" && left >= 2) {
       const auto width = parse_count(argv[i + 1]);
       const auto height = parse_count(argv[i + 2]);
@@ -242,6 +246,7 @@ int main(int argc, char** argv) {
   if (!options) {
     std::fprintf(stderr,
                  "usage: %s [--open <folder>]... [--move <folder> <row> <gap>]... [--about]\n"
+                 "       [--status <text>]\n"
                  "       [--resize <width> <height>] [--rect]\n"
                  "       (<window name> <widget label> | --section <folder> | --row <folder> "
                  "<row> | --restore <row>)\n",
@@ -254,6 +259,9 @@ int main(int argc, char** argv) {
     return 1;
   }
   app.show_about = options->about;
+  if (options->status) {
+    app.status = *options->status;
+  }
   const auto body = [&] { velmora::update(app); };
   harness.settle(body);
   if (options->resize) {
@@ -271,13 +279,17 @@ int main(int argc, char** argv) {
       std::fprintf(stderr, "no backups list\n");
       return 1;
     }
-    // Rows are told apart by position.
-    const int row = static_cast<int>(options->row);
+    // Rows are told apart by the backup's name.
+    if (options->row >= app.backups.size()) {
+      std::fprintf(stderr, "no backup in row %zu\n", options->row);
+      return 1;
+    }
+    const std::string& name = app.backups[options->row];
     const ImGuiID id =
-        ImHashStr(velmora::kRestoreButtonText, 0, ImHashData(&row, sizeof row, list->ID));
+        ImHashStr(velmora::kRestoreButtonText, 0, ImHashStr(name.data(), name.size(), list->ID));
     const auto rect = harness.find_item(id, body);
     if (!rect) {
-      std::fprintf(stderr, "no Restore button in row %d\n", row);
+      std::fprintf(stderr, "no Restore button in row %zu\n", options->row);
       return 1;
     }
     print(*rect, options->rect);

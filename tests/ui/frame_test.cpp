@@ -55,6 +55,12 @@ ImGuiID row_button_id(ImGuiWindow* list, int row, const char* label) {
   return ImHashStr(label, 0, row_id);
 }
 
+// A backup row's widgets are told apart by the backup's name.
+ImGuiID restore_button_id(ImGuiWindow* list, const std::string& backup) {
+  const ImGuiID row_id = ImHashStr(backup.data(), backup.size(), list->ID);
+  return ImHashStr(kRestoreButtonText, 0, row_id);
+}
+
 class FrameTest : public ::testing::Test {
  protected:
   void TearDown() override { set_folder_picker(nullptr); }
@@ -288,7 +294,7 @@ TEST_P(RestoreTexts, RestoreSaysWhetherTheMusicChangedSinceTheBackup) {
   }
   frame();
 
-  activate(row_button_id(backups_list(), 0, kRestoreButtonText));
+  activate(restore_button_id(backups_list(), backup));
   EXPECT_EQ(app_.status, GetParam().before_name + backup + GetParam().after_name);
   // The safety backup made by the restore is listed, newest first.
   EXPECT_EQ(app_.backups.size(), 2u);
@@ -314,7 +320,7 @@ TEST_F(FrameTest, EachRowRestoresItsOwnBackup) {
   temp_.write("H:\\/PLAYLIST_BACKUPS/2025-01-01T00-00-00Z/PL.TXT", "[\"new\"]");
   start({});
   ASSERT_THAT(app_.backups, ElementsAre("2025-01-01T00-00-00Z", "2024-01-01T00-00-00Z"));
-  activate(row_button_id(backups_list(), 1, kRestoreButtonText));
+  activate(restore_button_id(backups_list(), "2024-01-01T00-00-00Z"));
   EXPECT_THAT(app_.status, StartsWith("Restored playlists from 2024-01-01T00-00-00Z"));
   EXPECT_EQ(read_whole_file(drive("H:\\") / "SYSTEM/PL.TXT"), "[\"old\"]");
 }
@@ -324,7 +330,7 @@ TEST_F(FrameTest, RestoreOfVanishedHeadphonesReportsTheErrorAndEmptiesTheList) {
   temp_.write("H:\\/PLAYLIST_BACKUPS/2024-01-01T00-00-00Z/PL.TXT", "[]");
   start({});
   frame();
-  const ImGuiID restore = row_button_id(backups_list(), 0, kRestoreButtonText);
+  const ImGuiID restore = restore_button_id(backups_list(), "2024-01-01T00-00-00Z");
   fs::remove_all(drive("H:\\"));
   activate(restore);
   EXPECT_THAT(app_.status, StartsWith("Something went wrong: "));
@@ -411,7 +417,7 @@ TEST_P(DoubleClickRestore, RestoresOnceTheBackupUnderTheFirstClick) {
     app_.status = "Restored playlists from an earlier backup.";
     settle();
   }
-  const ImRect restore = item(row_button_id(backups_list(), GetParam().row, kRestoreButtonText));
+  const ImRect restore = item(restore_button_id(backups_list(), GetParam().backup));
   double_click(restore.GetCenter());
   EXPECT_EQ(backups_on_disk(), 3u);  // one safety backup
   EXPECT_EQ(app_.status, restored(GetParam().backup));
@@ -425,6 +431,31 @@ INSTANTIATE_TEST_SUITE_P(
                       RestoreRowCase{"newest_under_a_status", 0, "2025-01-01T00-00-00Z", true},
                       RestoreRowCase{"older_under_a_status", 1, "2024-01-01T00-00-00Z", true}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// Each further press of the run lands on a row the safety backup moved there; none acts.
+TEST_P(DoubleClickRestore, ATripleClickRestoresOnceTheBackupUnderTheFirstClick) {
+  const ImRect restore = item(restore_button_id(backups_list(), GetParam().backup));
+  const double first = ImGui::GetTime();
+  for (int click = 0; click < 3; ++click) {
+    click_at(restore.GetCenter());
+  }
+  EXPECT_LT(ImGui::GetTime() - first, 3 * ImGui::GetIO().MouseDoubleClickTime);
+  EXPECT_EQ(backups_on_disk(), 3u);
+  EXPECT_EQ(app_.status, restored(GetParam().backup));
+}
+
+// Under a status line from an earlier create, so the button stays put under the pointer.
+TEST_F(DoubleClicks, ATripleClickOnCreatePlaylistsCreatesOnce) {
+  app_.status =
+      "Done! Your old playlists were backed up as 2025-01-01T00-00-00Z. Safely eject "
+      "your headphones now.";
+  settle();
+  const ImRect create = item(central_id(kCreateButtonText));
+  for (int click = 0; click < 3; ++click) {
+    click_at(create.GetCenter());
+  }
+  EXPECT_EQ(backups_on_disk(), 3u);
+}
 
 TEST_F(DoubleClicks, DoubleClickOnCreatePlaylistsCreatesOnceAndTouchesNothingElse) {
   const ImRect create = item(central_id(kCreateButtonText));
@@ -453,11 +484,11 @@ TEST_F(DoubleClicks, DoubleClickOnCreatePlaylistsThatStaysPutCreatesOnce) {
 }
 
 TEST_F(DoubleClicks, TwoClicksFurtherApartThanADoubleClickBothAct) {
-  const ImGuiID newest = row_button_id(backups_list(), 0, kRestoreButtonText);
-  click_at(item(newest).GetCenter());
+  const auto newest = [&] { return restore_button_id(backups_list(), app_.backups[0]); };
+  click_at(item(newest()).GetCenter());
   wait_long();
-  // Aimed anew: the first click's status line moved the list down.
-  click_at(item(newest).GetCenter());
+  // Aimed anew at the top row: the first click's safety backup and status line moved it.
+  click_at(item(newest()).GetCenter());
   EXPECT_EQ(backups_on_disk(), 4u);
   // The second restored the safety backup the first one made, which was under the pointer.
   EXPECT_EQ(app_.status, restored(app_.backups[1]));
@@ -819,6 +850,109 @@ INSTANTIATE_TEST_SUITE_P(
                       FirstTabCase{"shift_tab_at_start", false, true, kCentralPanelName},
                       FirstTabCase{"tab_after_opening_about", true, false, kAboutWindowName}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// --- Held keys and the focus on a backup ----------------------------------------------
+
+class HeldKeys : public DoubleClicks {
+ protected:
+  // The keyboard focus on a widget of a window drawn in the last frame, as the arrow keys
+  // leave it.
+  static void focus(ImGuiWindow* window, ImGuiID id) {
+    ImGui::FocusWindow(window);
+    ImGui::SetFocusID(id, window);
+    GImGui->NavDisableHighlight = false;
+    GImGui->NavDisableMouseHover = true;
+  }
+  // A key held down for `seconds`, the window drawing a frame every tenth of a second (as
+  // the keyboard's own repeats wake it), then let go.
+  void hold(ImGuiKey key, float seconds) {
+    WorkingDirectory in(temp_.path());
+    const auto body = [&] { update(app_); };
+    harness_.key_down(key);
+    ImGui::GetIO().DeltaTime = 0.1f;
+    for (float held = 0.0f; held < seconds; held += 0.1f) {
+      harness_.frame(body);
+    }
+    ImGui::GetIO().DeltaTime = 1.0f / 60.0f;
+    harness_.key_up(key);
+    harness_.settle(body);
+  }
+  void type(ImGuiKey key) { hold(key, 0.1f); }
+};
+
+struct HeldKeyCase {
+  const char* name;
+  ImGuiKey key;
+  bool restore;  // the older backup's "Restore"; else "Create playlists"
+  friend void PrintTo(const HeldKeyCase& c, std::ostream* os) { *os << c.name; }
+};
+
+class HeldKeyPresses : public HeldKeys, public ::testing::WithParamInterface<HeldKeyCase> {};
+
+TEST_P(HeldKeyPresses, AKeyHeldOnAControlPressesItOnce) {
+  const HeldKeyCase& c = GetParam();
+  if (c.restore) {
+    focus(backups_list(), restore_button_id(backups_list(), "2024-01-01T00-00-00Z"));
+  } else {
+    focus(central(), central_id(kCreateButtonText));
+  }
+  hold(c.key, 1.2f);
+  EXPECT_EQ(backups_on_disk(), 3u);
+  if (c.restore) {
+    EXPECT_EQ(app_.status, restored("2024-01-01T00-00-00Z"));
+  } else {
+    EXPECT_THAT(app_.status, StartsWith("Done! "));
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Keys, HeldKeyPresses,
+    ::testing::Values(HeldKeyCase{"enter_on_restore", ImGuiKey_Enter, true},
+                      HeldKeyCase{"keypad_enter_on_restore", ImGuiKey_KeyPadEnter, true},
+                      HeldKeyCase{"space_on_restore", ImGuiKey_Space, true},
+                      HeldKeyCase{"enter_on_create", ImGuiKey_Enter, false},
+                      HeldKeyCase{"keypad_enter_on_create", ImGuiKey_KeyPadEnter, false},
+                      HeldKeyCase{"space_on_create", ImGuiKey_Space, false}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// The safety backup tops the list and moves every row down; the focus stays on the button of
+// the backup it was on, so the next press restores that backup again, not its new neighbour.
+TEST_F(HeldKeys, TheFocusStaysOnTheSameBackupWhenARestoreMovesItDown) {
+  const std::string older = "2024-01-01T00-00-00Z";
+  focus(backups_list(), restore_button_id(backups_list(), older));
+  type(ImGuiKey_Enter);
+  ASSERT_EQ(app_.status, restored(older));
+  ASSERT_EQ(app_.backups.size(), 3u);
+  ASSERT_EQ(app_.backups[2], older);
+  EXPECT_EQ(GImGui->NavId, restore_button_id(backups_list(), older));
+  app_.status.clear();
+  type(ImGuiKey_Enter);
+  EXPECT_EQ(app_.status, restored(older));
+  EXPECT_EQ(backups_on_disk(), 4u);
+}
+
+// Names that read the same (bytes that are not text, shown alike) still get a row and a
+// button each, told apart by their place among themselves.
+TEST_F(FrameTest, BackupsThatReadTheSameHaveAButtonEach) {
+  make_headphones(temp_, "H:\\", kTwoFolders);
+  temp_.write("H:\\/PLAYLIST_BACKUPS/b\xff/PL.TXT", "[]");
+  temp_.write("H:\\/PLAYLIST_BACKUPS/b\xfe/PL.TXT", "[]");
+  start({});
+  ASSERT_EQ(app_.backups.size(), 2u);
+  ASSERT_EQ(app_.backups[0], app_.backups[1]);
+  const ImGuiID first = restore_button_id(backups_list(), app_.backups[0]);
+  const int place = 1;
+  const ImGuiID second = ImHashStr(
+      kRestoreButtonText, 0,
+      ImHashData(&place, sizeof place,
+                 ImHashStr(app_.backups[1].data(), app_.backups[1].size(), backups_list()->ID)));
+  WorkingDirectory in(temp_.path());
+  const auto first_rect = harness_.find_item(first, [&] { update(app_); });
+  const auto second_rect = harness_.find_item(second, [&] { update(app_); });
+  ASSERT_TRUE(first_rect);
+  ASSERT_TRUE(second_rect);
+  EXPECT_LT(first_rect->Max.y, second_rect->Min.y);
+}
 
 struct AboutPlaceCase {
   const char* name;
