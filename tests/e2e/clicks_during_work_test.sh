@@ -18,6 +18,11 @@ for backup in 2024-01-01T00-00-00Z 2025-01-01T00-00-00Z; do
     printf '{"playlist":%d,"musicList":[]}' "$n" >"$drive/PLAYLIST_BACKUPS/$backup/list$n.temp"
   done
 done
+# Many other files in SYSTEM, which every backup copies and flushes one by one, so the work
+# lasts well past the second click even on a fast, quiet machine.
+for n in $(seq 4000); do
+  printf 'other file %d' "$n" >"$drive/SYSTEM/other$n.dat"
+done
 cd "$work"
 
 read -r create_x create_y < <("$LAYOUT_PROBE" "##central_panel" "Create playlists") ||
@@ -57,8 +62,14 @@ click_twice() {
   wait_for 120 test "$(backups)" -gt "$3" || fail "no backup was made"
   wait_quiet
   screenshot_settled "$window" "$ARTIFACTS/clicks-during-work-$4.png" "$before_shot"
-  # Only a click that came while the work ran shows anything.
-  python3 -c "import sys; sys.exit(not $(last_write) > $second_click)" ||
+  # Only a click that came while the work ran shows anything: the first click's backup (the
+  # oldest new one) must have been written after the second click.
+  local first_backup first_backup_end
+  first_backup=$(find "$drive/PLAYLIST_BACKUPS" -mindepth 1 -maxdepth 1 -printf '%f\n' | sort |
+    sed -n "$(($3 + 1))p")
+  first_backup_end=$(find "$drive/PLAYLIST_BACKUPS/$first_backup" -printf '%T@\n' | sort -n |
+    tail -n 1)
+  python3 -c "import sys; sys.exit(not $first_backup_end > $second_click)" ||
     fail "the work was over before the second click; it needs a bigger device"
 }
 
