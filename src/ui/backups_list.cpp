@@ -2,6 +2,7 @@
 
 #include <imgui.h>
 
+#include "ui/bidi_text.hpp"
 #include "ui/click_guard.hpp"
 
 namespace velmora {
@@ -18,7 +19,8 @@ void backups_list_ui(const std::vector<std::string>& backups,
 
 void backup_row_ui(const std::string& name, std::optional<std::string>& restore_request) {
   ImGui::AlignTextToFramePadding();
-  ImGui::TextUnformatted(name.c_str(), name.c_str() + name.size());
+  const std::string_view shown = visual_text(name);
+  ImGui::TextUnformatted(shown.data(), shown.data() + shown.size());
   ImGui::SameLine();
   const bool restore = ImGui::Button(kRestoreButtonText);
   guarded_item(restore);

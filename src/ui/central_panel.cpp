@@ -13,6 +13,7 @@
 #include "playlists/restore.hpp"
 #include "ui/app_glyphs.hpp"
 #include "ui/backups_list.hpp"
+#include "ui/bidi_text.hpp"
 #include "ui/click_guard.hpp"
 #include "ui/fitted_scroll_area.hpp"
 #include "ui/headphones_row.hpp"
@@ -25,7 +26,9 @@ namespace {
 constexpr float kPlanAreaShare = 0.6f;
 constexpr float kSpaceAboveCreate = 8.0f;
 
-void wrapped_text(const std::string& text) {
+// Put in visual order line by line before the toolkit wraps it.
+void wrapped_text(const std::string& logical) {
+  const std::string_view text = visual_text(logical);
   ImGui::PushTextWrapPos(0.0f);
   ImGui::TextUnformatted(text.data(), text.data() + text.size());
   ImGui::PopTextWrapPos();

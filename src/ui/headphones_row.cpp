@@ -8,6 +8,7 @@
 
 #include "playlists/text_display.hpp"
 #include "ui/app_glyphs.hpp"
+#include "ui/bidi_text.hpp"
 #include "ui/click_guard.hpp"
 #include "ui/folder_picker.hpp"
 #include "ui/path_equality.hpp"
@@ -53,7 +54,8 @@ void headphones_row_ui(App& app) {
   ImGui::SameLine();
 
   // Fixed before anything below can open other headphones.
-  const std::string shown = app.headphones ? display_path(*app.headphones) : kChooseText;
+  const std::string shown =
+      app.headphones ? std::string(visual_text(display_path(*app.headphones))) : kChooseText;
   std::optional<std::filesystem::path> picked_folder;
   const float width = combo_width();
   const ImVec2 combo_min = ImGui::GetCursorScreenPos();
@@ -88,7 +90,7 @@ void headphones_combo_ui(const std::vector<std::filesystem::path>& candidates,
   for (std::size_t i = 0; i < candidates.size(); ++i) {
     const std::filesystem::path& candidate = candidates[i];
     const bool selected = headphones && same_path(*headphones, candidate);
-    const std::string text = display_path(candidate);
+    const std::string text(visual_text(display_path(candidate)));
     // By position: the same folder may be found twice.
     ImGui::PushID(static_cast<int>(i));
     const float text_width = ImGui::CalcTextSize(text.data(), text.data() + text.size()).x;

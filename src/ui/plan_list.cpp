@@ -10,6 +10,7 @@
 #include <imgui_internal.h>
 
 #include "playlists/song_order.hpp"
+#include "ui/bidi_text.hpp"
 #include "ui/drag_payload.hpp"
 #include "ui/drop_target.hpp"
 #include "ui/text_styles.hpp"
@@ -121,7 +122,7 @@ RowExtent song_row_drag_source(const PlaylistPlan& playlist, std::size_t row, st
   // Keyed by song position, not row, so a song keeps its identity while rows move.
   const ImGuiID id =
       window->GetID(reinterpret_cast<const void*>(static_cast<std::uintptr_t>(position)));
-  const std::string_view name = playlist.songs[position].name;
+  const std::string_view name = visual_text(playlist.songs[position].name);
   std::string label;
   const ImVec2 size = song_row_size(row, name, wrap_width, label);
   const ImVec2 min = window->DC.CursorPos;
@@ -314,7 +315,8 @@ void playlist_plans_ui(std::vector<PlaylistPlan>& playlists) {
       ImGui::PopID();
       continue;
     }
-    const std::string title = fmt::format("{} ({} songs)", playlist.folder, playlist.songs.size());
+    const std::string title =
+        fmt::format("{} ({} songs)", visual_text(playlist.folder), playlist.songs.size());
     const bool open = section_header_ui(section_id, title);
     observe(playlist.folder, PlanListItem::SectionHeader, 0);
     if (open) {

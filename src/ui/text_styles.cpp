@@ -8,6 +8,7 @@
 #include <imgui_internal.h>
 #include <stb_truetype.h>
 
+#include "ui/bidi_text.hpp"
 #include "ui/colour_glyphs.hpp"
 #include "ui/font_fallback.hpp"
 #include "ui/font_subset.hpp"
@@ -252,6 +253,25 @@ bool already_drawn(const GlyphGroup& group, unsigned int c) {
          stbtt_FindGlyphIndex(&group.own_font, static_cast<int>(c)) != 0;
 }
 
+void note_glyphs(GlyphGroup& group, std::string_view utf8) {
+  const char* p = utf8.data();
+  const char* const end = p + utf8.size();
+  while (p < end) {
+    if (static_cast<unsigned char>(*p) < 0x80) {
+      ++p;
+      continue;
+    }
+    unsigned int c = 0;
+    p += ImTextCharFromUtf8(&c, p, end);
+    if (already_drawn(group, c)) {
+      continue;
+    }
+    if (group.asked.insert(static_cast<ImWchar>(c)).second) {
+      state.pending = true;
+    }
+  }
+}
+
 }  // namespace
 
 void setup_text_styles(float scale) {
@@ -277,21 +297,11 @@ float ui_scale() {
 
 void want_glyphs(std::string_view utf8, GlyphUse use) {
   GlyphGroup& group = use == GlyphUse::Monospace ? state.monospace : state.names;
-  const char* p = utf8.data();
-  const char* const end = p + utf8.size();
-  while (p < end) {
-    if (static_cast<unsigned char>(*p) < 0x80) {
-      ++p;
-      continue;
-    }
-    unsigned int c = 0;
-    p += ImTextCharFromUtf8(&c, p, end);
-    if (already_drawn(group, c)) {
-      continue;
-    }
-    if (group.asked.insert(static_cast<ImWchar>(c)).second) {
-      state.pending = true;
-    }
+  note_glyphs(group, utf8);
+  // Names are drawn in visual order, where Arabic letters are their joined forms.
+  const std::string_view visual = visual_text(utf8);
+  if (visual.data() != utf8.data()) {
+    note_glyphs(group, visual);
   }
 }
 
