@@ -11,10 +11,12 @@ version=1.86+ds-1
 orig=imgui_1.86+ds.orig.tar.xz
 # Checksums-Sha256 of the package's .dsc.
 orig_sha256=0dace0e8e57d298eb6e93af12dc19420cb96330832f6495c733b90aeeef11f64
+debian=imgui_1.86+ds-1.debian.tar.xz
+debian_sha256=dbf447bb7ab177eda7f1ea70f6f4b85c1e4f9447d473e55e804e4e052ce21d15
 target=third_party/imgui-1.86
 stamp=$target/.debian-source
 
-if [ -f "$stamp" ] && [ "$(cat "$stamp")" = "$version $orig_sha256" ]; then
+if [ -f "$stamp" ] && [ "$(cat "$stamp")" = "$version $orig_sha256 $debian_sha256" ]; then
   exit 0
 fi
 
@@ -54,17 +56,23 @@ apt-get "${apt_options[@]}" -qq update
 (cd "$work/download" && apt-get "${apt_options[@]}" -qq source --download-only "imgui=$version")
 
 dsc=$work/download/imgui_$version.dsc
-if ! grep -q "^ $orig_sha256 [0-9]* $orig\$" "$dsc"; then
-  echo "imgui_$version.dsc does not list the expected checksum of $orig" >&2
-  exit 1
-fi
-if [ "$(sha256sum "$work/download/$orig" | cut -d' ' -f1)" != "$orig_sha256" ]; then
-  echo "$orig does not match its checksum" >&2
-  exit 1
-fi
+for pair in "$orig $orig_sha256" "$debian $debian_sha256"; do
+  file=${pair% *}
+  sum=${pair#* }
+  if ! grep -q "^ $sum [0-9]* $file\$" "$dsc"; then
+    echo "imgui_$version.dsc does not list the expected checksum of $file" >&2
+    exit 1
+  fi
+  if [ "$(sha256sum "$work/download/$file" | cut -d' ' -f1)" != "$sum" ]; then
+    echo "$file does not match its checksum" >&2
+    exit 1
+  fi
+done
 
 mkdir -p third_party "$work/unpacked"
 tar -xJf "$work/download/$orig" -C "$work/unpacked"
-echo "$version $orig_sha256" >"$work/unpacked/imgui-1.86/.debian-source"
+# The package's copyright file, for the notices.
+tar -xJf "$work/download/$debian" -C "$work/unpacked/imgui-1.86" debian/copyright
+echo "$version $orig_sha256 $debian_sha256" >"$work/unpacked/imgui-1.86/.debian-source"
 rm -rf "$target"
 mv "$work/unpacked/imgui-1.86" "$target"
