@@ -68,6 +68,12 @@ GTK_STACK = [
 
 # Compiled into the executable, so ldd cannot see them.
 BUILT_IN = ["libimgui-dev", "fonts-dejavu-core"]
+# Dear ImGui is compiled from Debian's source package (scripts/fetch_imgui_source.sh keeps its
+# copyright file with the sources), not installed.
+COPYRIGHT_FILES = {
+    "libimgui-dev": os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "third_party",
+                                 "imgui-1.86", "debian", "copyright"),
+}
 
 # The C and C++ runtime of the system itself.
 SYSTEM_RUNTIME = {"libc6", "libstdc++6", "libgcc-s1"}
@@ -129,7 +135,7 @@ def main(argv):
     sections = []  # [names, packages, text]
     by_digest = {}
     for package in packages:
-        path = os.path.join(DOC_ROOT, package, "copyright")
+        path = COPYRIGHT_FILES.get(package, os.path.join(DOC_ROOT, package, "copyright"))
         if not os.path.isfile(path):
             sys.exit(f"no copyright file for {package} ({path})")
         text = read(path).rstrip("\n") + "\n"

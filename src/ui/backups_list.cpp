@@ -2,6 +2,7 @@
 
 #include <imgui.h>
 
+#include "ui/bidi_text.hpp"
 #include "ui/click_guard.hpp"
 #include "ui/readable_text.hpp"
 
@@ -30,7 +31,7 @@ void backups_list_ui(const std::vector<std::string>& backups,
 void backup_row_ui(const std::string& name, std::optional<std::string>& restore_request) {
   ImGui::AlignTextToFramePadding();
   std::string cut;
-  const std::string_view shown = readable_text(name, cut);
+  const std::string_view shown = visual_text(readable_text(name, cut));
   ImGui::TextUnformatted(shown.data(), shown.data() + shown.size());
   ImGui::SameLine();
   const bool restore = ImGui::Button(kRestoreButtonText);

@@ -14,6 +14,7 @@
 #include "playlists/restore.hpp"
 #include "ui/app_glyphs.hpp"
 #include "ui/backups_list.hpp"
+#include "ui/bidi_text.hpp"
 #include "ui/blocking_work.hpp"
 #include "ui/click_guard.hpp"
 #include "ui/fitted_scroll_area.hpp"
@@ -28,9 +29,10 @@ namespace {
 constexpr float kPlanAreaShare = 0.6f;
 constexpr float kSpaceAboveCreate = 8.0f;
 
+// Put in visual order line by line before the toolkit wraps it.
 void wrapped_text(std::string_view text) {
   std::string cut;
-  const std::string_view shown = readable_text(text, cut);
+  const std::string_view shown = visual_text(readable_text(text, cut));
   ImGui::PushTextWrapPos(0.0f);
   ImGui::TextUnformatted(shown.data(), shown.data() + shown.size());
   ImGui::PopTextWrapPos();

@@ -9,6 +9,7 @@
 
 #include "playlists/text_display.hpp"
 #include "ui/app_glyphs.hpp"
+#include "ui/bidi_text.hpp"
 #include "ui/blocking_work.hpp"
 #include "ui/click_guard.hpp"
 #include "ui/folder_picker.hpp"
@@ -58,7 +59,7 @@ void headphones_row_ui(App& app) {
   // Fixed before anything below can open other headphones.
   const std::string shown_path = app.headphones ? display_path(*app.headphones) : kChooseText;
   std::string cut;
-  const std::string_view shown = readable_text(shown_path, cut);
+  const std::string shown(visual_text(readable_text(shown_path, cut)));
   std::optional<std::filesystem::path> picked_folder;
   const float width = combo_width();
   const ImVec2 combo_min = ImGui::GetCursorScreenPos();
@@ -98,7 +99,7 @@ void headphones_combo_ui(const std::vector<std::filesystem::path>& candidates,
     const bool selected = headphones && same_path(*headphones, candidate);
     const std::string path_text = display_path(candidate);
     std::string cut;
-    const std::string_view text = readable_text(path_text, cut);
+    const std::string text(visual_text(readable_text(path_text, cut)));
     // By position: the same folder may be found twice.
     ImGui::PushID(static_cast<int>(i));
     const float text_width = ImGui::CalcTextSize(text.data(), text.data() + text.size()).x;

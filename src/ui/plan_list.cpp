@@ -11,6 +11,7 @@
 #include <imgui_internal.h>
 
 #include "playlists/song_order.hpp"
+#include "ui/bidi_text.hpp"
 #include "ui/drag_payload.hpp"
 #include "ui/drop_target.hpp"
 #include "ui/readable_text.hpp"
@@ -142,7 +143,7 @@ RowExtent song_row_drag_source(const PlaylistPlan& playlist, std::size_t row, st
   const ImGuiID id =
       window->GetID(reinterpret_cast<const void*>(static_cast<std::uintptr_t>(position)));
   std::string cut_name;
-  const std::string_view name = readable_text(playlist.songs[position].name, cut_name);
+  const std::string_view name = visual_text(readable_text(playlist.songs[position].name, cut_name));
   std::string label;
   const ImVec2 size = song_row_size(row, name, wrap_width, label);
   const ImVec2 min = window->DC.CursorPos;
@@ -362,8 +363,9 @@ void playlist_plans_ui(std::vector<PlaylistPlan>& playlists) {
       continue;
     }
     std::string cut_folder;
-    const std::string title = fmt::format(
-        "{} ({} songs)", readable_text(playlist.folder, cut_folder), playlist.songs.size());
+    const std::string title =
+        fmt::format("{} ({} songs)", visual_text(readable_text(playlist.folder, cut_folder)),
+                    playlist.songs.size());
     const bool open = section_header_ui(section_id, title);
     observe(playlist.folder, PlanListItem::SectionHeader, 0);
     if (open) {

@@ -1,5 +1,6 @@
 #include "ui/text_styles.hpp"
 
+#include <cmath>
 #include <set>
 #include <string>
 #include <vector>
@@ -7,6 +8,8 @@
 #include <imgui_internal.h>
 #include <stb_truetype.h>
 
+#include "ui/bidi_text.hpp"
+#include "ui/colour_glyphs.hpp"
 #include "ui/font_fallback.hpp"
 #include "ui/font_subset.hpp"
 
@@ -29,7 +32,7 @@ constexpr ImWchar kNameRanges[] = {
     0x0400, 0x04FF,  // Cyrillic
     0x2000, 0x206F,  // General Punctuation: "…", "•", dashes and quotes
     0x20A0, 0x20C0,  // Currency symbols
-    0xFFFD, 0xFFFD,  // drawn for undecodable names and characters past U+FFFF
+    0xFFFD, 0xFFFD,  // drawn for undecodable names and characters no font has
     0,
 };
 // The small and heading styles only show the program's own texts.
@@ -69,6 +72,14 @@ struct GlyphGroup {
   std::vector<FallbackFont> fallbacks;
   std::vector<std::vector<ImWchar>> fallback_ranges;
   std::vector<std::string> fallback_subsets;  // one font of its own for each fallback
+  std::vector<bool> fallback_colour;          // a colour bitmap font, drawn as colour glyphs
+};
+
+// Colour glyphs reserved in the atlas for one style, painted once it is built.
+struct ColourGlyphSet {
+  ImFont* font = nullptr;
+  std::vector<ColourGlyph> glyphs;
+  std::vector<int> rect_ids;
 };
 
 struct FontState {
@@ -76,6 +87,7 @@ struct FontState {
   TextStyles styles;
   GlyphGroup names{kNameRanges, "DejaVu Sans", "sans-serif"};  // body and strong text
   GlyphGroup monospace{kMonospaceRanges, "DejaVu Sans Mono", "monospace"};
+  std::vector<ColourGlyphSet> colour;
   bool pending = false;
 };
 
@@ -130,13 +142,35 @@ float line_height_per_em(const unsigned char* data, int face_index) {
   return stbtt_ScaleForMappingEmToPixels(&info, 1.0f) / stbtt_ScaleForPixelHeight(&info, 1.0f);
 }
 
-// Adds the group's fallback fonts into the font added just before.
-void merge_fallbacks(const GlyphGroup& group, const EmbeddedFont& own, float size) {
+// Where the baseline of the embedded font lies below the line's top, in pixels.
+float ascent_pixels(const unsigned char* data, float pixel_height) {
+  stbtt_fontinfo info;
+  if (!stbtt_InitFont(&info, data, stbtt_GetFontOffsetForIndex(data, 0))) {
+    return 0.0f;
+  }
+  int ascent = 0;
+  int descent = 0;
+  int gap = 0;
+  stbtt_GetFontVMetrics(&info, &ascent, &descent, &gap);
+  return std::round(static_cast<float>(ascent) * stbtt_ScaleForPixelHeight(&info, pixel_height));
+}
+
+// Adds the group's fallback fonts into `font`, the font added just before.
+void merge_fallbacks(const GlyphGroup& group, const EmbeddedFont& own, float size, ImFont* font) {
   const float em = size * state.scale / line_height_per_em(own.begin, 0);
   for (std::size_t i = 0; i < group.fallbacks.size(); ++i) {
     const std::string& bytes = group.fallback_subsets[i];
     if (bytes.empty()) {
       continue;  // the font could not be cut down
+    }
+    if (group.fallback_colour[i]) {
+      ColourGlyphSet set;
+      set.font = font;
+      set.glyphs = render_colour_glyphs(bytes, group.fallbacks[i].characters, em,
+                                        ascent_pixels(own.begin, size * state.scale));
+      set.rect_ids = reserve_colour_glyphs(font, set.glyphs);
+      state.colour.push_back(std::move(set));
+      continue;
     }
     ImFontConfig config;
     config.FontDataOwnedByAtlas = false;
@@ -159,12 +193,13 @@ void add_fonts(bool with_fallbacks) {
   const auto add = [&](const EmbeddedFont& font, float size, const GlyphGroup& group) {
     ImFont* added = add_embedded(font, size, group.ranges.data());
     if (with_fallbacks) {
-      merge_fallbacks(group, font, size);
+      merge_fallbacks(group, font, size, added);
     }
     return added;
   };
   ImGuiIO& io = ImGui::GetIO();
   io.Fonts->Clear();
+  state.colour.clear();
   TextStyles& styles = state.styles;
   styles.body = add(sans, kBodyTextSize, state.names);
   styles.small = add_embedded(sans, kSmallTextSize, kOwnTextRanges);
@@ -186,6 +221,7 @@ void prepare(GlyphGroup& group) {
   group.fallbacks = find_fallback_fonts(asked, group.family, group.generic_family);
   group.fallback_ranges.clear();
   group.fallback_subsets.clear();
+  group.fallback_colour.clear();
   for (const FallbackFont& font : group.fallbacks) {
     group.fallback_ranges.push_back(ranges_with(kNoRanges, font.characters));
     // A font chosen for the same characters as before needs no new cut.
@@ -201,6 +237,7 @@ void prepare(GlyphGroup& group) {
         subset = std::move(cut.value());
       }
     }
+    group.fallback_colour.push_back(is_colour_bitmap_font(subset));
     group.fallback_subsets.push_back(std::move(subset));
   }
 }
@@ -214,6 +251,25 @@ void read_own_font(GlyphGroup& group, const unsigned char* data) {
 bool already_drawn(const GlyphGroup& group, unsigned int c) {
   return in_ranges(group.base, c) && group.own_font_ready &&
          stbtt_FindGlyphIndex(&group.own_font, static_cast<int>(c)) != 0;
+}
+
+void note_glyphs(GlyphGroup& group, std::string_view utf8) {
+  const char* p = utf8.data();
+  const char* const end = p + utf8.size();
+  while (p < end) {
+    if (static_cast<unsigned char>(*p) < 0x80) {
+      ++p;
+      continue;
+    }
+    unsigned int c = 0;
+    p += ImTextCharFromUtf8(&c, p, end);
+    if (already_drawn(group, c)) {
+      continue;
+    }
+    if (group.asked.insert(static_cast<ImWchar>(c)).second) {
+      state.pending = true;
+    }
+  }
 }
 
 }  // namespace
@@ -241,22 +297,11 @@ float ui_scale() {
 
 void want_glyphs(std::string_view utf8, GlyphUse use) {
   GlyphGroup& group = use == GlyphUse::Monospace ? state.monospace : state.names;
-  const char* p = utf8.data();
-  const char* const end = p + utf8.size();
-  while (p < end) {
-    if (static_cast<unsigned char>(*p) < 0x80) {
-      ++p;
-      continue;
-    }
-    unsigned int c = 0;
-    p += ImTextCharFromUtf8(&c, p, end);
-    // Characters past U+FFFF already come out as U+FFFD in this build of the toolkit.
-    if (c > 0xFFFF || already_drawn(group, c)) {
-      continue;
-    }
-    if (group.asked.insert(static_cast<ImWchar>(c)).second) {
-      state.pending = true;
-    }
+  note_glyphs(group, utf8);
+  // Names are drawn in visual order, where Arabic letters are their joined forms.
+  const std::string_view visual = visual_text(utf8);
+  if (visual.data() != utf8.data()) {
+    note_glyphs(group, visual);
   }
 }
 
@@ -273,6 +318,9 @@ void rebuild_fonts() {
   if (!ImGui::GetIO().Fonts->Build()) {
     add_fonts(false);
     ImGui::GetIO().Fonts->Build();
+  }
+  for (const ColourGlyphSet& set : state.colour) {
+    paint_colour_glyphs(set.font, set.glyphs, set.rect_ids);
   }
 }
 

@@ -2,6 +2,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <ostream>
 #include <set>
@@ -76,8 +77,8 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(GlyphCase{"ascii", "Morning Run/01 Sunrise.mp3", false},
                       GlyphCase{"latin_greek_cyrillic", "Café Ελλάδα Москва Łódź", false},
                       GlyphCase{"cjk", "夜の曲", true}, GlyphCase{"hebrew", "שלום", true},
-                      // Past U+FFFF this build of the toolkit draws U+FFFD, which the atlas has.
-                      GlyphCase{"beyond_bmp", "\xF0\x9F\x8E\xB5 song", false},
+                      GlyphCase{"emoji", "\xF0\x9F\x8E\xB5 song", true},
+                      GlyphCase{"cjk_extension_b", "\xF0\xA0\x80\x8B", true},
                       GlyphCase{"not_utf8", "bad \xff\xfe bytes", false}),
     [](const auto& info) { return std::string(info.param.name); });
 
@@ -106,6 +107,53 @@ TEST(TextStyles, RebuildAddsMissingCharactersFromASystemFontAtDejaVusSize) {
   // Asked for once, the character does not ask again.
   want_glyphs("夜");
   EXPECT_FALSE(fonts_need_rebuild());
+}
+
+// Characters past U+FFFF reach the atlas: an emoji from the colour emoji font, in colour
+// and at about one em, an ideograph of CJK Extension B from a CJK font.
+TEST(TextStyles, RebuildAddsCharactersPastTheBasicPlane) {
+  constexpr ImWchar kMusicalNote = 0x1F3B5;  // 🎵
+  constexpr ImWchar kFire = 0x1F525;         // 🔥
+  constexpr ImWchar kExtensionB = 0x2000B;   // 𠀋
+  ImGuiHarness harness;
+  want_glyphs("\xF0\x9F\x8E\xB5\xF0\x9F\x94\xA5 \xF0\xA0\x80\x8B");
+  ASSERT_TRUE(fonts_need_rebuild());
+  rebuild_fonts();
+  unsigned char* pixels = nullptr;
+  int width = 0;
+  int height = 0;
+  ImGui::GetIO().Fonts->GetTexDataAsRGBA32(&pixels, &width, &height);
+  ASSERT_NE(pixels, nullptr);
+  for (ImFont* font : {text_styles().body, text_styles().strong}) {
+    for (const ImWchar c : {kMusicalNote, kFire}) {
+      const ImFontGlyph* glyph = font->FindGlyphNoFallback(c);
+      ASSERT_NE(glyph, nullptr) << std::hex << c << " in " << font->GetDebugName();
+      EXPECT_TRUE(glyph->Colored);
+      // Noto's emoji are 1.25 em wide.
+      EXPECT_NEAR(glyph->AdvanceX, 1.25f * kBodyTextSize / 1.164f, 2.0f);
+      // As tall as the line, and within it.
+      EXPECT_NEAR(glyph->Y1 - glyph->Y0, font->FontSize, 1.0f);
+      EXPECT_GE(glyph->Y0, -1.0f);
+      EXPECT_LE(glyph->Y1, font->FontSize + 1.0f);
+      // The glyph's place in the atlas holds coloured pixels; the toolkit's own glyphs are
+      // white there, with only their alpha drawn.
+      int coloured = 0;
+      const int x0 = static_cast<int>(glyph->U0 * width);
+      const int x1 = static_cast<int>(glyph->U1 * width);
+      const int y0 = static_cast<int>(glyph->V0 * height);
+      const int y1 = static_cast<int>(glyph->V1 * height);
+      for (int y = y0; y < y1; ++y) {
+        for (int x = x0; x < x1; ++x) {
+          const unsigned char* p = pixels + (static_cast<std::size_t>(y) * width + x) * 4;
+          coloured += p[3] > 128 && std::min({p[0], p[1], p[2]}) < 200 ? 1 : 0;
+        }
+      }
+      EXPECT_GT(coloured, 10) << std::hex << c;
+    }
+    const ImFontGlyph* ideograph = font->FindGlyphNoFallback(kExtensionB);
+    ASSERT_NE(ideograph, nullptr) << font->GetDebugName();
+    EXPECT_FALSE(ideograph->Colored);
+  }
 }
 
 TEST(TextStyles, MonospaceDrawsEveryCharacterOfTheNoticesOnceTheAboutWindowOpens) {
