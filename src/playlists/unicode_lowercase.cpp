@@ -7,11 +7,12 @@
 #include <array>
 #include <cstdint>
 
+#include "playlists/case_table.hpp"
+
 namespace velmora {
 namespace {
 
-constexpr int kPageShift = 6;
-constexpr char32_t kPageMask = 63;
+static_assert(case_table::kPageShift == 6);
 
 // Every distinct difference between a character and its lowercase form.
 constexpr std::array<std::int32_t, 81> kDeltas = {
@@ -190,14 +191,8 @@ constexpr std::array<std::uint8_t, 2816> kBlockDeltas = {
     1,  1,  1,  0,  0,  0,  0,  0,
 };
 
-struct SupplementaryRange {
-  char32_t first;
-  char32_t last;
-  std::int32_t delta;
-};
-
 // Lowercase runs above the Basic Multilingual Plane, sorted by their first character.
-constexpr std::array<SupplementaryRange, 12> kSupplementaryRanges = {{
+constexpr std::array<case_table::SupplementaryRange, 12> kSupplementaryRanges = {{
     {0x10400, 0x10427, 40},
     {0x104B0, 0x104D3, 40},
     {0x10570, 0x1057A, 39},
@@ -225,22 +220,7 @@ constexpr std::array<LongerMapping, 1> kLongerMappings = {{
 }  // namespace
 
 char32_t simple_lowercase(char32_t c) {
-  if (c < 0x10000) {
-    const std::uint8_t block = kPageBlocks[c >> kPageShift];
-    const std::uint8_t delta = kBlockDeltas[(std::size_t{block} << kPageShift) | (c & kPageMask)];
-    return static_cast<char32_t>(static_cast<std::int32_t>(c) + kDeltas[delta]);
-  }
-  const auto after = std::upper_bound(
-      kSupplementaryRanges.begin(), kSupplementaryRanges.end(), c,
-      [](char32_t value, const SupplementaryRange& range) { return value < range.first; });
-  if (after == kSupplementaryRanges.begin()) {
-    return c;
-  }
-  const SupplementaryRange& range = *(after - 1);
-  if (c > range.last) {
-    return c;
-  }
-  return static_cast<char32_t>(static_cast<std::int32_t>(c) + range.delta);
+  return case_table::map_simple(c, kDeltas, kPageBlocks, kBlockDeltas, kSupplementaryRanges);
 }
 
 LowercaseMapping lowercase_mapping(char32_t c) {

@@ -3,15 +3,15 @@
 
 #include "playlists/unicode_uppercase.hpp"
 
-#include <algorithm>
 #include <array>
 #include <cstdint>
+
+#include "playlists/case_table.hpp"
 
 namespace velmora {
 namespace {
 
-constexpr int kPageShift = 6;
-constexpr char32_t kPageMask = 63;
+static_assert(case_table::kPageShift == 6);
 
 // Every distinct difference between a character and its simple uppercase form.
 constexpr std::array<std::int32_t, 96> kDeltas = {
@@ -201,14 +201,8 @@ constexpr std::array<std::uint8_t, 3072> kBlockDeltas = {
     0,  0,  0,  0,  0,  0,  0,  0,  0,  0,  0,  0,  0,  0,  0,  0,  0,  0,  0,  0,  0,  0,  0,  0,
 };
 
-struct SupplementaryRange {
-  char32_t first;
-  char32_t last;
-  std::int32_t delta;
-};
-
 // Uppercase runs above the Basic Multilingual Plane, sorted by their first character.
-constexpr std::array<SupplementaryRange, 12> kSupplementaryRanges = {{
+constexpr std::array<case_table::SupplementaryRange, 12> kSupplementaryRanges = {{
     {0x10428, 0x1044F, -40},
     {0x104D8, 0x104FB, -40},
     {0x10597, 0x105A1, -39},
@@ -226,22 +220,7 @@ constexpr std::array<SupplementaryRange, 12> kSupplementaryRanges = {{
 }  // namespace
 
 char32_t simple_uppercase(char32_t c) {
-  if (c < 0x10000) {
-    const std::uint8_t block = kPageBlocks[c >> kPageShift];
-    const std::uint8_t delta = kBlockDeltas[(std::size_t{block} << kPageShift) | (c & kPageMask)];
-    return static_cast<char32_t>(static_cast<std::int32_t>(c) + kDeltas[delta]);
-  }
-  const auto after = std::upper_bound(
-      kSupplementaryRanges.begin(), kSupplementaryRanges.end(), c,
-      [](char32_t value, const SupplementaryRange& range) { return value < range.first; });
-  if (after == kSupplementaryRanges.begin()) {
-    return c;
-  }
-  const SupplementaryRange& range = *(after - 1);
-  if (c > range.last) {
-    return c;
-  }
-  return static_cast<char32_t>(static_cast<std::int32_t>(c) + range.delta);
+  return case_table::map_simple(c, kDeltas, kPageBlocks, kBlockDeltas, kSupplementaryRanges);
 }
 
 }  // namespace velmora
