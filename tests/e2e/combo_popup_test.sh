@@ -6,12 +6,7 @@
 source "$(dirname "$0")/common.sh"
 here=$(cd "$(dirname "$0")" && pwd)
 
-drive="$work/H:\\"
-bash "$SAMPLE_DEVICE" "$drive" >/dev/null
-cd "$work"
-
-read -r left top right bottom < <("$LAYOUT_PROBE" --rect "##central_panel" "##headphones") ||
-  fail "the layout probe found no combo box"
+probe_combo_box
 x=$(((left + right) / 2))
 y=$(((top + bottom) / 2))
 # Where the popup's first entry goes: just below the box, inside its width.

@@ -99,3 +99,81 @@ close_velmora() {
   [ "$status" -eq 0 ] || fail "exit status $status after closing"
   [ ! -s "$work/stderr.log" ] || fail "wrote to standard error: $(cat "$work/stderr.log")"
 }
+
+# start_on_restore <backup>...: a sample device in $drive with the given backups, each with
+# its name in its PL.TXT, and the window open with the pointer on the "Restore" button of row 1
+# (newest first) and a screenshot of that in $work/before.png. The current folder is $work;
+# backups prints how many backups the device holds.
+start_on_restore() {
+  drive="$work/H:\\"
+  bash "$SAMPLE_DEVICE" "$drive" >/dev/null
+  local backup
+  for backup in "$@"; do
+    mkdir -p "$drive/PLAYLIST_BACKUPS/$backup"
+    cp "$drive/SYSTEM/allsong.lst" "$drive/PLAYLIST_BACKUPS/$backup/"
+    printf '[{"backup":"%s"}]' "$backup" >"$drive/PLAYLIST_BACKUPS/$backup/PL.TXT"
+  done
+  cd "$work"
+
+  read -r x y < <("$LAYOUT_PROBE" --restore 1) || fail "the layout probe found no Restore button"
+
+  start_xvfb
+  start_velmora
+  xdotool mousemove --window "$window" "$x" "$y"
+  screenshot_settled "$window" "$work/before.png"
+}
+backups() { find "$drive/PLAYLIST_BACKUPS" -mindepth 1 -maxdepth 1 -type d | wc -l; }
+
+# probe_combo_box: a sample device in $drive, the current folder $work, and left, top, right
+# and bottom set to where the headless layout puts the headphones combo box.
+probe_combo_box() {
+  drive="$work/H:\\"
+  bash "$SAMPLE_DEVICE" "$drive" >/dev/null
+  cd "$work"
+
+  read -r left top right bottom < <("$LAYOUT_PROBE" --rect "##central_panel" "##headphones") ||
+    fail "the layout probe found no combo box"
+}
+
+# click_at <x> <y>: moves the pointer there, gives it a frame, and clicks.
+click_at() {
+  xdotool mousemove --window "$window" "$1" "$2"
+  sleep 0.1
+  xdotool click 1
+}
+
+# probe_section <folder>: header_x and header_y set to where the headless layout puts the
+# folder's section header, and first_left, first_top, first_right and first_bottom to the
+# rectangle of its first row once the section is open.
+probe_section() {
+  read -r header_x header_y < <("$LAYOUT_PROBE" --section "$1") ||
+    fail "the layout probe found no section for $1"
+  read -r first_left first_top first_right first_bottom < <(
+    "$LAYOUT_PROBE" --open "$1" --rect --row "$1" 0) ||
+    fail "the layout probe found no first row"
+}
+
+# start_and_open_section <x> <y> <screenshot>: starts the program, and once its window has
+# settled (kept as $work/start.png) clicks the section header at x, y and keeps the settled
+# window with the section open as the screenshot.
+start_and_open_section() {
+  start_xvfb
+  start_velmora
+  screenshot_settled "$window" "$work/start.png"
+  click_at "$1" "$2"
+  screenshot_settled "$window" "$3" "$work/start.png"
+}
+
+# grab_row <x> <y>: presses on a row there and slides the pointer along it, far past the
+# toolkit's drag threshold, a frame each step; the button stays down.
+grab_row() {
+  xdotool mousemove --window "$window" "$1" "$2"
+  sleep 0.1
+  xdotool mousedown 1
+  sleep 0.1
+  local dx
+  for dx in 4 8 12 16 20 24 28 32; do
+    xdotool mousemove --window "$window" $(($1 + dx)) "$2"
+    sleep 0.05
+  done
+}

@@ -17,11 +17,7 @@ last_row=$((songs - 1))
 cd "$work"
 
 # Every position comes from the headless layout of the state the window is in at that step.
-read -r header_x header_y < <("$LAYOUT_PROBE" --section "$folder") ||
-  fail "the layout probe found no section for $folder"
-read -r first_left first_top first_right first_bottom < <(
-  "$LAYOUT_PROBE" --open "$folder" --rect --row "$folder" 0) ||
-  fail "the layout probe found no first row"
+probe_section "$folder"
 read -r _ _ second_right second_bottom < <(
   "$LAYOUT_PROBE" --open "$folder" --rect --row "$folder" 1) ||
   fail "the layout probe found no second row"
@@ -38,14 +34,7 @@ drop_y=$last_bottom
 [ $((2 * drop_y)) -gt $((last_top + last_bottom)) ] ||
   fail "the last row is too thin to aim below its centre"
 
-start_xvfb
-start_velmora
-screenshot_settled "$window" "$work/start.png"
-
-xdotool mousemove --window "$window" "$header_x" "$header_y"
-sleep 0.1
-xdotool click 1
-screenshot_settled "$window" "$ARTIFACTS/window-section-open.png" "$work/start.png"
+start_and_open_section "$header_x" "$header_y" "$ARTIFACTS/window-section-open.png"
 
 # The row is grabbed at the left end of its name. The press must land on it however late the
 # program reads it, so the pointer first slides sideways along the name, far past the
@@ -60,14 +49,7 @@ half_h=$(((first_bottom - first_top + 1) / 2))
 hold_x=$((body_right - half_w - 40))
 hold_y=$((second_bottom + 2))
 [ $((hold_x - half_w)) -gt $((second_right + 8)) ] || fail "the names reach the holding place"
-xdotool mousemove --window "$window" "$first_x" "$first_y"
-sleep 0.1
-xdotool mousedown 1
-sleep 0.1
-for dx in 4 8 12 16 20 24 28 32; do
-  xdotool mousemove --window "$window" $((first_x + dx)) "$first_y"
-  sleep 0.05
-done
+grab_row "$first_x" "$first_y"
 from_x=$((first_x + 32))
 steps=8
 for step in $(seq "$steps"); do
@@ -89,9 +71,7 @@ sleep 0.1
 xdotool mouseup 1
 screenshot_settled "$window" "$ARTIFACTS/window-after-drag.png" "$ARTIFACTS/window-section-open.png"
 
-xdotool mousemove --window "$window" "$create_x" "$create_y"
-sleep 0.1
-xdotool click 1
+click_at "$create_x" "$create_y"
 wait_for 30 test -f "$drive/SYSTEM/PL.TXT" || fail "no PL.TXT was written"
 
 # The playlist file is written before PL.TXT, so it is whole by now.

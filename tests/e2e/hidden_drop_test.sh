@@ -28,11 +28,7 @@ total=$(find "$drive/MUSIC" -type f | wc -l)
 } >"$drive/SYSTEM/allsong.lst"
 cd "$work"
 
-read -r header_x header_y < <("$LAYOUT_PROBE" --section "$folder") ||
-  fail "the layout probe found no section for $folder"
-read -r first_left first_top first_right first_bottom < <(
-  "$LAYOUT_PROBE" --open "$folder" --rect --row "$folder" 0) ||
-  fail "the layout probe found no first row"
+probe_section "$folder"
 read -r _ third_top _ third_bottom < <("$LAYOUT_PROBE" --open "$folder" --rect --row "$folder" 2) ||
   fail "the layout probe found no third row"
 read -r create_left create_top create_right create_bottom < <(
@@ -42,27 +38,14 @@ if "$LAYOUT_PROBE" --open "$folder" --row "$folder" $((songs - 1)) >/dev/null 2>
   fail "the last row is in view; the list is not long enough"
 fi
 
-start_xvfb
-start_velmora
-screenshot_settled "$window" "$work/start.png"
-xdotool mousemove --window "$window" "$header_x" "$header_y"
-sleep 0.1
-xdotool click 1
-screenshot_settled "$window" "$ARTIFACTS/hidden-drop-open.png" "$work/start.png"
+start_and_open_section "$header_x" "$header_y" "$ARTIFACTS/hidden-drop-open.png"
 
 first_x=$((first_left + 2))
 first_y=$(((first_top + first_bottom) / 2))
 # grab_and_carry <x> <y>...: presses on the first row's left end, slides along it far past
 # the toolkit's drag threshold, then carries it through the given points, a frame each.
 grab_and_carry() {
-  xdotool mousemove --window "$window" "$first_x" "$first_y"
-  sleep 0.1
-  xdotool mousedown 1
-  sleep 0.1
-  for dx in 4 8 12 16 20 24 28 32; do
-    xdotool mousemove --window "$window" $((first_x + dx)) "$first_y"
-    sleep 0.05
-  done
+  grab_row "$first_x" "$first_y"
   while [ $# -ge 2 ]; do
     xdotool mousemove --window "$window" "$1" "$2"
     sleep 0.05
@@ -107,9 +90,7 @@ for target in "$create_y" $((create_bottom + 30)); do
 done
 screenshot_settled "$window" "$ARTIFACTS/hidden-drop-after.png" "$ARTIFACTS/hidden-drop-above-create.png"
 
-xdotool mousemove --window "$window" "$create_x" "$create_y"
-sleep 0.1
-xdotool click 1
+click_at "$create_x" "$create_y"
 wait_for 30 test -f "$drive/SYSTEM/PL.TXT" || fail "no PL.TXT was written"
 python3 "$here/moved_order.py" "$drive" "$folder" ||
   fail "a drop where no insertion line showed moved a song of $folder"

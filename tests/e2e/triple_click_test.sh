@@ -5,24 +5,8 @@
 # the headphones hold the playlists of the backup that was under the first click.
 source "$(dirname "$0")/common.sh"
 
-drive="$work/H:\\"
-bash "$SAMPLE_DEVICE" "$drive" >/dev/null
-for backup in 2023-01-01T00-00-00Z 2024-01-01T00-00-00Z 2025-01-01T00-00-00Z; do
-  mkdir -p "$drive/PLAYLIST_BACKUPS/$backup"
-  cp "$drive/SYSTEM/allsong.lst" "$drive/PLAYLIST_BACKUPS/$backup/"
-  printf '[{"backup":"%s"}]' "$backup" >"$drive/PLAYLIST_BACKUPS/$backup/PL.TXT"
-done
-cd "$work"
-
-# Row 1 is the middle backup, newest first.
-read -r x y < <("$LAYOUT_PROBE" --restore 1) || fail "the layout probe found no Restore button"
-
-backups() { find "$drive/PLAYLIST_BACKUPS" -mindepth 1 -maxdepth 1 -type d | wc -l; }
-
-start_xvfb
-start_velmora
-xdotool mousemove --window "$window" "$x" "$y"
-screenshot_settled "$window" "$work/before.png"
+# Row 1, where the pointer goes, is the middle backup, newest first.
+start_on_restore 2023-01-01T00-00-00Z 2024-01-01T00-00-00Z 2025-01-01T00-00-00Z
 
 # Each press well within the toolkit's double-click time of 0.3 s of the one before.
 xdotool click --repeat 3 --delay 80 1
