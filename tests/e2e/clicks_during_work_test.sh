@@ -28,7 +28,6 @@ cd "$work"
 read -r create_x create_y < <("$LAYOUT_PROBE" "##central_panel" "Create playlists") ||
   fail "the layout probe found no Create playlists button"
 
-backups() { find "$drive/PLAYLIST_BACKUPS" -mindepth 1 -maxdepth 1 -type d | wc -l; }
 # The time the device was last written, in seconds since the epoch.
 # (Files a restore deletes meanwhile are not found.)
 last_write() {

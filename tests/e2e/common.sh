@@ -122,7 +122,9 @@ start_on_restore() {
   xdotool mousemove --window "$window" "$x" "$y"
   screenshot_settled "$window" "$work/before.png"
 }
-backups() { find "$drive/PLAYLIST_BACKUPS" -mindepth 1 -maxdepth 1 -type d | wc -l; }
+
+# The number of backup folders on the device in $drive.
+backups() { find "$drive/PLAYLIST_BACKUPS" -mindepth 1 -maxdepth 1 -type d 2>/dev/null | wc -l; }
 
 # probe_combo_box: a sample device in $drive, the current folder $work, and left, top, right
 # and bottom set to where the headless layout puts the headphones combo box.

@@ -8,8 +8,6 @@ drive="$work/H:\\"
 bash "$SAMPLE_DEVICE" "$drive" >/dev/null
 cd "$work"
 
-backups() { find "$drive/PLAYLIST_BACKUPS" -mindepth 1 -maxdepth 1 -type d 2>/dev/null | wc -l; }
-
 # A key held long enough for the window to draw a frame with it down.
 press() {
   xdotool keydown "$1"
