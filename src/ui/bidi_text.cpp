@@ -5,6 +5,8 @@
 #include <map>
 #include <vector>
 
+#include "playlists/utf8_encoding.hpp"
+
 namespace velmora {
 namespace {
 
@@ -64,24 +66,6 @@ bool needs_visual_order(std::string_view text) {
   return false;
 }
 
-void append_utf8(std::string& out, char32_t c) {
-  if (c < 0x80) {
-    out.push_back(static_cast<char>(c));
-  } else if (c < 0x800) {
-    out.push_back(static_cast<char>(0xC0 | (c >> 6)));
-    out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
-  } else if (c < 0x10000) {
-    out.push_back(static_cast<char>(0xE0 | (c >> 12)));
-    out.push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
-    out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
-  } else {
-    out.push_back(static_cast<char>(0xF0 | (c >> 18)));
-    out.push_back(static_cast<char>(0x80 | ((c >> 12) & 0x3F)));
-    out.push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
-    out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
-  }
-}
-
 // One line (no line feed in it) in visual order.
 void append_visual_line(std::string& out, std::string_view line) {
   if (!needs_visual_order(line)) {
@@ -118,9 +102,10 @@ void append_visual_line(std::string& out, std::string_view line) {
     out.append(line);
     return;
   }
+  char bytes[4];
   for (const FriBidiChar c : text) {
     if (!draws_nothing(c)) {
-      append_utf8(out, c);
+      out.append(bytes, write_utf8(c, bytes));
     }
   }
 }
