@@ -27,28 +27,30 @@ PAUSE = 0.25
 
 
 class Window:
-    def __init__(self, program, device):
+    """The program started under a private Xvfb of `screen` size, on DEVICE as "H:\\"."""
+
+    def __init__(self, program, device, screen="1280x1024"):
         self.work = tempfile.mkdtemp(prefix="velmora-frames-")
         os.symlink(os.path.abspath(device), os.path.join(self.work, "H:\\"))
         read, write = os.pipe()
         self.xvfb = subprocess.Popen(["Xvfb", "-displayfd", str(write), "-screen", "0",
-                                      "1280x1024x24", "-nolisten", "tcp"], pass_fds=(write,),
+                                      f"{screen}x24", "-nolisten", "tcp"], pass_fds=(write,),
                                      stderr=subprocess.DEVNULL)
         os.close(write)
         with os.fdopen(read) as f:
             display = f.readline().strip()
-        self.env = dict(os.environ, DISPLAY=f":{display}")
+        self.env = dict(os.environ, DISPLAY=f":{display}", GSETTINGS_BACKEND="memory")
         self.log = os.path.join(self.work, "wakes.jsonl")
         with open(self.log, "w") as out:
             self.program = subprocess.Popen([os.path.abspath(program)], cwd=self.work,
                                             env=self.env, stdout=out,
                                             stderr=subprocess.DEVNULL)
-        self.id = subprocess.run(["timeout", "30", "xdotool", "search", "--sync",
+        self.id = subprocess.run(["timeout", "60", "xdotool", "search", "--sync",
                                   "--onlyvisible", "--classname", "^velmora$"], env=self.env,
                                  capture_output=True, text=True, check=True).stdout.split()[0]
 
     def xdotool(self, *args):
-        subprocess.run(["xdotool", *args], env=self.env, check=True)
+        subprocess.run(["xdotool", *map(str, args)], env=self.env, check=True)
 
     def key(self, name):
         # Held for a moment: a press and release taken in one batch of events is lost.
@@ -60,11 +62,12 @@ class Window:
         with open(self.log) as f:
             return [json.loads(line) for line in f if line.strip()]
 
-    def quiet(self, seconds=1.0, limit=60.0):
+    def quiet(self, seconds=1.0, limit=60.0, step=0.05):
+        """Waits until no wake-up has come for `seconds` (at most `limit`)."""
         start = time.monotonic()
         count, since = len(self.wakes()), time.monotonic()
         while time.monotonic() - since < seconds and time.monotonic() - start < limit:
-            time.sleep(0.05)
+            time.sleep(step)
             now = len(self.wakes())
             if now != count:
                 count, since = now, time.monotonic()

@@ -24,13 +24,13 @@ Machine load is noisy: compare the ratios, not the absolute times.
 
 import json
 import os
-import shutil
-import signal
 import statistics
 import subprocess
 import sys
-import tempfile
 import time
+
+import window_frames
+from idle_cpu import run_time_ns
 
 PAUSE = 0.25
 REPEATS = 20
@@ -38,74 +38,20 @@ SIZES = [(640, 720), (2560, 1400)]
 BIG = "Big Mix"
 
 
-def run_time_ns(pid):
-    total = 0
-    try:
-        tasks = os.listdir(f"/proc/{pid}/task")
-    except OSError:
-        return 0
-    for task in tasks:
-        try:
-            with open(f"/proc/{pid}/task/{task}/schedstat") as f:
-                total += int(f.read().split()[0])
-        except OSError:
-            pass
-    return total
+class Window(window_frames.Window):
+    """The window on a screen room for the larger size, with the layout probe at hand."""
 
-
-class Window:
     def __init__(self, program, device, probe):
+        super().__init__(program, device, screen="2600x1500")
         self.probe = probe
-        self.work = tempfile.mkdtemp(prefix="velmora-motion-")
-        os.symlink(os.path.abspath(device), os.path.join(self.work, "H:\\"))
-        read, write = os.pipe()
-        self.xvfb = subprocess.Popen(["Xvfb", "-displayfd", str(write), "-screen", "0",
-                                      "2600x1500x24", "-nolisten", "tcp"], pass_fds=(write,),
-                                     stderr=subprocess.DEVNULL)
-        os.close(write)
-        with os.fdopen(read) as f:
-            display = f.readline().strip()
-        self.env = dict(os.environ, DISPLAY=f":{display}", GSETTINGS_BACKEND="memory")
-        self.log = os.path.join(self.work, "wakes.jsonl")
-        with open(self.log, "w") as out:
-            self.program = subprocess.Popen([os.path.abspath(program)], cwd=self.work,
-                                            env=self.env, stdout=out,
-                                            stderr=subprocess.DEVNULL)
-        self.id = subprocess.run(["timeout", "60", "xdotool", "search", "--sync",
-                                  "--onlyvisible", "--classname", "^velmora$"], env=self.env,
-                                 capture_output=True, text=True, check=True).stdout.split()[0]
-
-    def xdotool(self, *args):
-        subprocess.run(["xdotool", *map(str, args)], env=self.env, check=True)
 
     def where(self, *query):
         out = subprocess.run([os.path.abspath(self.probe), *map(str, query)], cwd=self.work,
                              capture_output=True, text=True, check=True).stdout.split()
         return [int(v) for v in out]
 
-    def wakes(self):
-        with open(self.log) as f:
-            return [json.loads(line) for line in f if line.strip()]
-
     def quiet(self, seconds=PAUSE, limit=60.0):
-        start = time.monotonic()
-        count, since = len(self.wakes()), time.monotonic()
-        while time.monotonic() - since < seconds and time.monotonic() - start < limit:
-            time.sleep(0.02)
-            now = len(self.wakes())
-            if now != count:
-                count, since = now, time.monotonic()
-
-    def close(self):
-        for process in (self.program, self.xvfb):
-            if process.poll() is None:
-                process.send_signal(signal.SIGTERM)
-                try:
-                    process.wait(timeout=10)
-                except subprocess.TimeoutExpired:
-                    process.kill()
-                    process.wait()
-        shutil.rmtree(self.work)
+        super().quiet(seconds, limit, step=0.02)
 
 
 def motions(window, points):
