@@ -1,6 +1,8 @@
 #include "playlists/restore.hpp"
 
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
@@ -15,6 +17,7 @@
 #include "permission_bits.hpp"
 #include "playlists/backups.hpp"
 #include "playlists/file_helpers.hpp"
+#include "playlists/folder_handle.hpp"
 #include "support/temp_dir.hpp"
 
 namespace velmora {
@@ -120,6 +123,58 @@ TEST_F(RestoreBackup, DeletesOnlyFilesWithTheExactTempExtension) {
   ASSERT_TRUE(restore_backup(root, kBackup));
   for (const Case& c : cases) {
     EXPECT_EQ(fs::exists(system / c.name), !c.deleted) << c.name;
+  }
+}
+
+// A playlist file the backup also holds is written over where it is, never deleted first and
+// made anew: were it deleted, a restore that stops before its copy would leave it missing.
+// A descriptor held open on each file keeps its inode in use, so a file that is deleted and
+// made again cannot come back under the same inode.
+TEST_F(RestoreBackup, PlaylistFilesTheBackupHoldsAreOverwrittenWhereTheyAre) {
+  write_system("Rock.temp", "old rock");
+  write_system("Jazz.temp", "old jazz, the longer one");
+  write_system("PL.TXT", "old table");
+  back_up();
+  struct Case {
+    const char* name;
+    std::string now;                   // in SYSTEM at the restore
+    std::optional<std::string> after;  // absent: deleted
+  };
+  const std::vector<Case> cases = {
+      {"Rock.temp", "new rock, longer than the old", "old rock"},
+      {"Jazz.temp", "new jazz", "old jazz, the longer one"},
+      {"PL.TXT", "new table", "old table"},
+      {"Pop.temp", "made later", std::nullopt},
+      {"notes.txt", "not the backup's", "not the backup's"},
+  };
+  std::vector<Fd> held;
+  for (const Case& c : cases) {
+    write_system(c.name, c.now);
+    held.emplace_back(open((system / c.name).c_str(), O_RDONLY | O_CLOEXEC));
+    ASSERT_GE(held.back().get(), 0) << c.name;
+  }
+
+  const Expected<bool> changed = restore_backup(root, kBackup);
+  ASSERT_TRUE(changed) << changed.error().text;
+  for (std::size_t i = 0; i < cases.size(); ++i) {
+    const Case& c = cases[i];
+    SCOPED_TRACE(c.name);
+    struct stat opened;
+    ASSERT_EQ(fstat(held[i].get(), &opened), 0);
+    if (!c.after) {
+      EXPECT_EQ(opened.st_nlink, 0u);
+      EXPECT_FALSE(fs::exists(system / c.name));
+      continue;
+    }
+    EXPECT_EQ(opened.st_nlink, 1u);
+    struct stat named;
+    ASSERT_EQ(stat((system / c.name).c_str(), &named), 0);
+    EXPECT_EQ(named.st_ino, opened.st_ino);
+    std::string through_held(c.now.size() + c.after->size() + 1, '\0');
+    const ssize_t read = pread(held[i].get(), through_held.data(), through_held.size(), 0);
+    ASSERT_GE(read, 0);
+    through_held.resize(static_cast<std::size_t>(read));
+    EXPECT_EQ(through_held, *c.after);
   }
 }
 
