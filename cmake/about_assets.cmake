@@ -1,4 +1,5 @@
-# The About window's built-in texts, and GIO for opening its link in the browser.
+# The About window's built-in texts, and GIO for opening its link in the browser. Included from
+# src/ui, where velmora_ui is made.
 velmora_embed(velmora_ui velmora_license_md ${PROJECT_SOURCE_DIR}/assets/LICENSE.md)
 velmora_embed(velmora_ui velmora_third_party_notices
               ${PROJECT_SOURCE_DIR}/assets/THIRD_PARTY_NOTICES.txt)
