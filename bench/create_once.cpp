@@ -12,8 +12,8 @@ int main(int argc, char** argv) {
     return 2;
   }
   velmora::PlanOrError plan = velmora::build_plan(argv[1]);
-  if (const auto* error = std::get_if<std::string>(&plan)) {
-    std::fprintf(stderr, "%s\n", error->c_str());
+  if (const auto* error = std::get_if<velmora::FileError>(&plan)) {
+    std::fprintf(stderr, "%s\n", error->text.c_str());
     return 1;
   }
   const velmora::Plan& whole = std::get<velmora::Plan>(plan);

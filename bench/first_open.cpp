@@ -35,8 +35,8 @@ int main(int argc, char** argv) {
   std::size_t songs = 0;
   if (plan) {
     const velmora::PlanOrError result = velmora::build_plan(device);
-    if (const auto* error = std::get_if<std::string>(&result)) {
-      std::fprintf(stderr, "%s\n", error->c_str());
+    if (const auto* error = std::get_if<velmora::FileError>(&result)) {
+      std::fprintf(stderr, "%s\n", error->text.c_str());
       return 1;
     }
     for (const velmora::PlaylistPlan& playlist : std::get<velmora::Plan>(result).playlists) {

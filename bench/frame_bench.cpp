@@ -182,7 +182,7 @@ void BM_FrameMegabyteTexts(benchmark::State& state) {
     error += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
     error += static_cast<char>(0x80 | (c & 0x3F));
   }
-  app.plan = error;
+  app.plan = FileError{ErrorKind::InvalidData, error};
   for (std::size_t i = 0; app.status.size() < kMegabyte; ++i) {
     app.status += "word" + std::to_string(i % 1000) + ' ';
   }

@@ -119,9 +119,9 @@ int main(int argc, char** argv) {
     velmora::PlanOrError plan = velmora::build_plan(root);
     open_wall = clock.wall_ms();
     open_cpu = clock.cpu_ms();
-    if (auto* error = std::get_if<std::string>(&plan)) {
+    if (auto* error = std::get_if<velmora::FileError>(&plan)) {
       outcome = "error";
-      text = *error;
+      text = error->text;
     } else {
       const Clock ordering;
       for (velmora::PlaylistPlan& playlist : std::get<velmora::Plan>(plan).playlists) {

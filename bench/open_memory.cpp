@@ -11,8 +11,8 @@ int main(int argc, char** argv) {
   std::size_t songs = 0;
   if (argc > 1) {
     velmora::PlanOrError plan = velmora::build_plan(argv[1]);
-    if (const auto* error = std::get_if<std::string>(&plan)) {
-      std::fprintf(stderr, "%s\n", error->c_str());
+    if (const auto* error = std::get_if<velmora::FileError>(&plan)) {
+      std::fprintf(stderr, "%s\n", error->text.c_str());
       return 1;
     }
     for (const velmora::PlaylistPlan& list : std::get<velmora::Plan>(plan).playlists) {

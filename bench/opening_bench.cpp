@@ -20,8 +20,8 @@ void build_plan_bench(benchmark::State& state, bool long_names) {
   }
   // One open before timing warms the cache and proves the device opens to a plan.
   PlanOrError first = build_plan(*device);
-  if (const auto* error = std::get_if<std::string>(&first)) {
-    state.SkipWithError(error->c_str());
+  if (const auto* error = std::get_if<FileError>(&first)) {
+    state.SkipWithError(error->text.c_str());
     return;
   }
   for (auto _ : state) {

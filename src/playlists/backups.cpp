@@ -1,18 +1,21 @@
 #include "playlists/backups.hpp"
 
+#include <dirent.h>
 #include <errno.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <time.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <limits>
 #include <utility>
-#include <vector>
 
 #include <fmt/format.h>
 
+#include "playlists/device_names.hpp"
 #include "playlists/file_helpers.hpp"
+#include "playlists/text_display.hpp"
 
 namespace velmora {
 namespace {
@@ -22,17 +25,17 @@ namespace {
 // computer's own disk, and nothing may be written there. Errors of the creation come back
 // unchanged, without a path; a link in its place is refused with its path in front.
 Expected<OpenFolder> open_backups_folder(const OpenFolder& root) {
-  if (mkdirat(root.fd.get(), "PLAYLIST_BACKUPS", 0777) != 0) {
+  if (mkdirat(root.fd.get(), kBackupsFolder, 0777) != 0) {
     // A folder that is there already is success, whatever the refusal said (a read-only file
     // system may answer EROFS before it looks).
     const int error = errno;
     struct stat info;
-    if (fstatat(root.fd.get(), "PLAYLIST_BACKUPS", &info, AT_SYMLINK_NOFOLLOW) != 0 ||
+    if (fstatat(root.fd.get(), kBackupsFolder, &info, AT_SYMLINK_NOFOLLOW) != 0 ||
         (!S_ISDIR(info.st_mode) && !S_ISLNK(info.st_mode))) {
       return os_error(error);
     }
   }
-  Expected<OpenFolder> backups = open_folder_below(root, "PLAYLIST_BACKUPS");
+  Expected<OpenFolder> backups = open_folder_below(root, kBackupsFolder);
   if (!backups && backups.error().kind == ErrorKind::NotADirectory) {
     // A file holds the name: the folder could not be made because the name is taken.
     return os_error(EEXIST);
@@ -86,37 +89,6 @@ std::chrono::sys_seconds clock_now() {
   return std::chrono::sys_seconds{std::chrono::seconds{now.tv_sec}};
 }
 
-Expected<HeadphonesFolders> open_system_folder(const std::filesystem::path& root) {
-  Expected<OpenFolder> headphones = open_headphones_folder(root);
-  if (!headphones) {
-    return std::move(headphones).error();
-  }
-  Expected<OpenFolder> system = open_folder_below(*headphones, "SYSTEM");
-  if (!system) {
-    return std::move(system).error();
-  }
-  return HeadphonesFolders{std::move(*headphones), std::move(*system)};
-}
-
-Expected<std::string> make_backup(const std::filesystem::path& root) {
-  return make_backup(root, clock_now());
-}
-
-Expected<std::string> make_backup(const std::filesystem::path& root,
-                                  std::chrono::system_clock::time_point now) {
-  // floor, not a cast: a moment before 1970 must not round up into it, and 23:59:59.7
-  // belongs to that day.
-  return make_backup(root, std::chrono::floor<std::chrono::seconds>(now));
-}
-
-Expected<std::string> make_backup(const std::filesystem::path& root, std::chrono::sys_seconds now) {
-  Expected<HeadphonesFolders> folders = open_system_folder(root);
-  if (!folders) {
-    return std::move(folders).error();
-  }
-  return make_backup(folders->root, folders->system, now);
-}
-
 Expected<std::string> make_backup(const OpenFolder& root, const OpenFolder& system,
                                   std::chrono::sys_seconds now) {
   Expected<std::string> stamp = backup_stamp(now);
@@ -156,6 +128,44 @@ Expected<std::string> make_backup(const OpenFolder& root, const OpenFolder& syst
     return std::move(synced).error();
   }
   return name;
+}
+
+std::vector<std::string> list_backups(const std::filesystem::path& root) {
+  Expected<OpenFolder> headphones = open_folder_by_path(root, FolderAccess::SearchOnly);
+  if (!headphones) {
+    return {};
+  }
+  return list_backups(*headphones);
+}
+
+std::vector<std::string> list_backups(const OpenFolder& root) {
+  std::vector<std::string> names;
+  // PLAYLIST_BACKUPS itself must be a real folder: one that is a link lists nothing, as a
+  // missing one, so that no folder of the computer's shows up as backups to restore.
+  Expected<OpenFolder> backups = open_folder_below(root, kBackupsFolder);
+  if (!backups) {
+    return names;
+  }
+  DirHandle dir(fdopendir(backups->fd.get()));
+  if (dir.get() == nullptr) {
+    return names;
+  }
+  const int folder = backups->fd.release();  // the listing owns it now
+  // A failing readdir ends the listing like its end does: what was found is kept.
+  while (const dirent* entry = readdir(dir.get())) {
+    if (is_dot_entry(entry->d_name)) {
+      continue;
+    }
+    struct stat info;
+    if (fstatat(folder, entry->d_name, &info, 0) == 0 && S_ISDIR(info.st_mode)) {
+      names.push_back(to_display_text(entry->d_name));
+    }
+  }
+  // Descending byte order puts the latest stamp first. std::string compares its bytes as
+  // unsigned char, which is the byte order we want.
+  std::stable_sort(names.begin(), names.end(),
+                   [](const std::string& a, const std::string& b) { return b < a; });
+  return names;
 }
 
 }  // namespace velmora

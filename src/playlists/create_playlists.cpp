@@ -12,6 +12,7 @@
 
 #include "playlists/backups.hpp"
 #include "playlists/device_json.hpp"
+#include "playlists/device_names.hpp"
 #include "playlists/file_helpers.hpp"
 #include "playlists/song_order.hpp"
 
@@ -19,14 +20,14 @@ namespace velmora {
 namespace {
 
 std::string playlist_file_name(const PlaylistPlan& playlist) {
-  return playlist.folder + ".temp";
+  return playlist.folder + kPlaylistFileEnding;
 }
 
 PlaylistFile playlist_file_for(const PlaylistPlan& playlist) {
   PlaylistFile file;
   file.sort_id = playlist.sort_id;
   file.play_list_id = playlist.playlist_id;
-  file.music_num = fmt::format("{:08x}", playlist.songs.size());
+  file.music_num = device_hex(playlist.songs.size());
   file.play_list_name = playlist.folder;
   const std::vector<std::size_t> order = song_order(playlist);
   file.music_list.reserve(order.size());
@@ -112,7 +113,7 @@ Status check_playlist_names(const OpenFolder& system, const Plan& plan) {
 }  // namespace
 
 Expected<std::string> create_playlists(const std::filesystem::path& root, const Plan& plan) {
-  Expected<HeadphonesFolders> folders = open_system_folder(root);
+  Expected<HeadphonesFolders> folders = open_headphones_and_system(root);
   if (!folders) {
     return std::move(folders).error();
   }
@@ -131,7 +132,8 @@ Expected<std::string> create_playlists(const std::filesystem::path& root, const 
     }
   }
   // PL.TXT last: until it is written the device keeps naming its old playlists.
-  if (Status written = write_file_synced(system, "PL.TXT", pl_txt_bytes(plan.entries)); !written) {
+  if (Status written = write_file_synced(system, kPlaylistTableFile, pl_txt_bytes(plan.entries));
+      !written) {
     return std::move(written).error();
   }
   // The new playlist files' names must survive a power cut as well as their bytes.

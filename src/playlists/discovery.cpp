@@ -6,6 +6,7 @@
 #include <string>
 
 #include "playlists/opening.hpp"
+#include "playlists/sandbox_folders.hpp"
 #include "playlists/text_display.hpp"
 
 namespace velmora {
@@ -26,10 +27,6 @@ std::string user_name() {
   return name;
 }
 
-bool is_dot_or_dot_dot(const char* name) {
-  return name[0] == '.' && (name[1] == '\0' || (name[1] == '.' && name[2] == '\0'));
-}
-
 // Tests each entry of one mount folder; a listing that cannot be opened, or that fails part
 // way, simply ends this folder's share.
 void scan_mount_folder(const fs::path& mount_folder, std::vector<fs::path>& found) {
@@ -38,7 +35,7 @@ void scan_mount_folder(const fs::path& mount_folder, std::vector<fs::path>& foun
     return;
   }
   while (const struct dirent* entry = readdir(listing)) {
-    if (is_dot_or_dot_dot(entry->d_name)) {
+    if (is_dot_entry(entry->d_name)) {
       continue;
     }
     fs::path candidate = mount_folder / entry->d_name;

@@ -3,11 +3,9 @@
 #include <dirent.h>
 #include <errno.h>
 #include <fcntl.h>
-#include <string.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <algorithm>
 #include <cstdint>
 #include <iterator>
 #include <new>
@@ -15,31 +13,11 @@
 
 #include <fmt/format.h>
 
+#include "playlists/device_names.hpp"
 #include "playlists/text_display.hpp"
 
 namespace velmora {
 namespace {
-
-bool is_dot_entry(const char* name) {
-  return strcmp(name, ".") == 0 || strcmp(name, "..") == 0;
-}
-
-// Closes a folder listing on every way out.
-class DirHandle {
- public:
-  explicit DirHandle(DIR* dir) : dir_(dir) {}
-  ~DirHandle() {
-    if (dir_ != nullptr) {
-      closedir(dir_);
-    }
-  }
-  DirHandle(const DirHandle&) = delete;
-  DirHandle& operator=(const DirHandle&) = delete;
-  DIR* get() const { return dir_; }
-
- private:
-  DIR* dir_;
-};
 
 // Writes every byte, retrying short and interrupted writes.
 Status write_all(int fd, std::string_view bytes) {
@@ -310,7 +288,7 @@ Status write_file_synced(const OpenFolder& folder, const std::string& name,
 }
 
 Expected<std::string> read_file(const std::filesystem::path& path) {
-  // Links are followed here: this is also how the program reads its fonts.
+  // Links are followed here: the path is the caller's own, not one found on the headphones.
   if (Status plain = refuse_special_entry(AT_FDCWD, path.c_str(), 0); !plain) {
     return std::move(plain).error();
   }
@@ -347,11 +325,11 @@ Expected<std::string> read_file_at(const OpenFolder& folder, const std::string& 
 }
 
 Expected<std::vector<std::string>> list_files(const std::filesystem::path& folder) {
-  const Fd fd(open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-  if (fd.get() < 0) {
-    return io_error_with_path(os_error(errno), folder);
+  Expected<OpenFolder> opened = open_folder_by_path(folder);
+  if (!opened) {
+    return io_error_with_path(std::move(opened).error(), folder);
   }
-  return list_opened(fd.get(), folder);
+  return list_files(*opened);
 }
 
 Expected<std::vector<std::string>> list_files(const OpenFolder& folder) {
@@ -366,7 +344,7 @@ Status sync_folder(const OpenFolder& folder) {
 }
 
 bool is_song_index_name(std::string_view name) {
-  constexpr std::string_view kIndex = "allsong.lst";
+  constexpr std::string_view kIndex = kSongIndexFile;
   if (name.size() != kIndex.size()) {
     return false;
   }
@@ -378,39 +356,6 @@ bool is_song_index_name(std::string_view name) {
     }
   }
   return true;
-}
-
-std::vector<std::string> list_backups(const std::filesystem::path& root) {
-  std::vector<std::string> names;
-  // PLAYLIST_BACKUPS itself must be a real folder: one that is a link lists nothing, as a
-  // missing one, so that no folder of the computer's shows up as backups to restore.
-  Expected<OpenFolder> headphones = open_headphones_folder(root, FolderAccess::SearchOnly);
-  if (!headphones) {
-    return names;
-  }
-  Expected<OpenFolder> backups = open_folder_below(*headphones, "PLAYLIST_BACKUPS");
-  if (!backups) {
-    return names;
-  }
-  DirHandle dir(fdopendir(backups->fd.get()));
-  if (dir.get() == nullptr) {
-    return names;
-  }
-  const int folder = backups->fd.release();  // the listing owns it now
-  // A failing readdir ends the listing like its end does: what was found is kept.
-  while (const dirent* entry = readdir(dir.get())) {
-    if (is_dot_entry(entry->d_name)) {
-      continue;
-    }
-    struct stat info;
-    if (fstatat(folder, entry->d_name, &info, 0) == 0 && S_ISDIR(info.st_mode)) {
-      names.push_back(to_display_text(entry->d_name));
-    }
-  }
-  // std::string compares its bytes as unsigned char, which is the byte order we want.
-  std::stable_sort(names.begin(), names.end(),
-                   [](const std::string& a, const std::string& b) { return b < a; });
-  return names;
 }
 
 }  // namespace velmora

@@ -7,7 +7,7 @@
 
 #include "playlists/device_json.hpp"
 #include "playlists/expected.hpp"
-#include "playlists/folder_handle.hpp"
+#include "playlists/sandbox_folders.hpp"
 
 namespace velmora {
 
@@ -19,8 +19,8 @@ FileError io_error_with_path(FileError error, const std::filesystem::path& path)
 // "{path}: {message} at line {l} column {c}".
 FileError json_error_with_path(JsonError error, const std::filesystem::path& path);
 
-// The largest file the program reads: far above any song index or playlist table (a 20 MB
-// font must fit too), far below what would strain the computer's memory.
+// The largest file the program reads: far above any song index or playlist table, far below
+// what would strain the computer's memory.
 inline constexpr std::size_t kMaxReadBytes = std::size_t{256} << 20;
 
 // Creates or truncates the file, writes every byte, flushes it to the device and closes it.
@@ -55,10 +55,5 @@ Status sync_folder(const OpenFolder& folder);
 
 // Whether `name` is "allsong.lst" in any mix of ASCII case, as a FAT device may show it.
 bool is_song_index_name(std::string_view name);
-
-// Names of the folders (links to folders included) in root/PLAYLIST_BACKUPS, as display text,
-// in descending byte order. Never fails: an unreadable folder gives what was found, and a
-// PLAYLIST_BACKUPS that is itself a link gives nothing.
-std::vector<std::string> list_backups(const std::filesystem::path& root);
 
 }  // namespace velmora

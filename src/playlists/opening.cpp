@@ -10,7 +10,6 @@
 
 #include <algorithm>
 #include <cstdint>
-#include <cstring>
 #include <limits>
 #include <memory>
 #include <new>
@@ -22,10 +21,9 @@
 #include <fmt/format.h>
 
 #include "playlists/device_json.hpp"
+#include "playlists/device_names.hpp"
 #include "playlists/file_helpers.hpp"
-#include "playlists/folder_handle.hpp"
 #include "playlists/folder_name_key.hpp"
-#include "playlists/playlist_ids.hpp"
 #include "playlists/song_count.hpp"
 #include "playlists/song_order.hpp"
 #include "playlists/text_display.hpp"
@@ -52,12 +50,6 @@ FileTime file_time_of(const struct timespec& time) {
   }
   return intervals;
 }
-
-bool is_dot_or_dot_dot(const char* name) {
-  return name[0] == '.' && (name[1] == '\0' || (name[1] == '.' && name[2] == '\0'));
-}
-
-constexpr int kFolderFlags = O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC;
 
 // A walked folder whose listing stays open while subfolders of it wait to be opened relative to
 // it; the last waiting subfolder to be opened closes it. Past kMostHeldListings, a folder keeps
@@ -98,36 +90,9 @@ bool over_path_limit(const std::string& path) {
   return path.size() >= PATH_MAX;
 }
 
-// Opens `relative` ('/'-separated names) below an open folder one name at a time, never
-// following a link.
-Expected<int> open_below(int base, const char* relative) {
-  int current = base;
-  std::string name;
-  for (;;) {
-    const char* slash = std::strchr(relative, '/');
-    const char* next_name = relative;
-    if (slash != nullptr) {
-      name.assign(relative, slash);
-      next_name = name.c_str();
-    }
-    const int next = openat(current, next_name, kFolderFlags);
-    const int error = errno;
-    if (current != base) {
-      close(current);
-    }
-    if (next < 0) {
-      return os_error(error);
-    }
-    if (slash == nullptr) {
-      return next;
-    }
-    current = next;
-    relative = slash + 1;
-  }
-}
-
 // Opens a waiting folder relative to its parent's listing, or to the nearest folder above it
-// that kept one.
+// that kept one. One openat per name: a kernel that filters openat2 would cost every folder a
+// refused call first.
 Expected<int> open_pending(const PendingFolder& folder) {
   if (over_path_limit(folder.path)) {
     return os_error(ENAMETOOLONG);
@@ -136,7 +101,12 @@ Expected<int> open_pending(const PendingFolder& folder) {
   while (base->listing == nullptr) {
     base = base->parent.get();
   }
-  return open_below(dirfd(base->listing), folder.path.c_str() + base->prefix_size);
+  const int fd = open_folder_beneath(dirfd(base->listing), folder.path.c_str() + base->prefix_size,
+                                     FolderWalk::PerComponent, FolderAccess::List);
+  if (fd < 0) {
+    return os_error(errno);
+  }
+  return fd;
 }
 
 // Lists one open folder: songs go straight into the walk's files, real directories into its
@@ -167,7 +137,7 @@ Expected<DIR*> list_music_folder(int fd, const std::string& folder, Walk& walk) 
       }
       return listing;
     }
-    if (is_dot_or_dot_dot(entry->d_name)) {
+    if (is_dot_entry(entry->d_name)) {
       continue;
     }
     path.resize(prefix_size);
@@ -227,22 +197,34 @@ Status walk_folder(int fd, const std::string& path, std::shared_ptr<HeldFolder> 
   return {};
 }
 
-bool stat_is(const fs::path& path, mode_t type) {
+// `path` relative to `at`, links followed.
+bool stat_is(int at, const fs::path& path, mode_t type) {
   struct stat status;
-  return stat(path.c_str(), &status) == 0 && (status.st_mode & S_IFMT) == type;
+  return fstatat(at, path.c_str(), &status, 0) == 0 && (status.st_mode & S_IFMT) == type;
 }
 
-std::string out_of_memory_text(const fs::path& root) {
-  return fmt::format("{}: out of memory while opening the headphones", display_path(root));
+// The test of looks_like_headphones on `folder` relative to `at`.
+bool looks_like_headphones_at(int at, const fs::path& folder) {
+  return stat_is(at, folder / kMusicFolder, S_IFDIR) &&
+         stat_is(at, folder / kSystemFolder / kSongIndexFile, S_IFREG);
 }
 
-std::string count_mismatch_message(std::size_t file_count, std::uint64_t song_count) {
-  return fmt::format(
-      "The MUSIC folder has {} files, but the headphones know about {} songs.\n\n"
-      "Your headphones haven't indexed the latest music yet. Eject them, let them sync in the "
-      "Suunto app, reconnect, and try again. Also make sure MUSIC contains only songs (no "
-      "pictures, text files, etc.).",
-      file_count, song_count);
+FileError out_of_memory_error(const fs::path& root) {
+  return FileError{
+      ErrorKind::OutOfMemory,
+      fmt::format("{}: out of memory while opening the headphones", display_path(root))};
+}
+
+FileError count_mismatch_error(std::size_t file_count, std::uint64_t song_count) {
+  return FileError{
+      ErrorKind::InvalidData,
+      fmt::format(
+          "The {music} folder has {files} files, but the headphones know about {songs} songs.\n\n"
+          "Your headphones haven't indexed the latest music yet. Eject them, let them sync in the "
+          "Suunto app, reconnect, and try again. Also make sure {music} contains only songs (no "
+          "pictures, text files, etc.).",
+          fmt::arg("music", kMusicFolder), fmt::arg("files", file_count),
+          fmt::arg("songs", song_count))};
 }
 
 // The playlist ids of the PL.TXT on the headphones, when there is one. Its metadata is asked
@@ -250,17 +232,16 @@ std::string count_mismatch_message(std::size_t file_count, std::uint64_t song_co
 Expected<std::unordered_set<std::string>> ids_in_use(const OpenFolder& system) {
   std::unordered_set<std::string> ids;
   struct stat status;
-  if (fstatat(system.fd.get(), "PL.TXT", &status, 0) != 0) {
+  if (fstatat(system.fd.get(), kPlaylistTableFile, &status, 0) != 0) {
     return ids;
   }
-  auto bytes = read_file_at(system, "PL.TXT", PathInFront::Always);
+  auto bytes = read_file_at(system, kPlaylistTableFile, PathInFront::Always);
   if (!bytes) {
     return std::move(bytes).error();
   }
-  const fs::path pl_txt = system.path / "PL.TXT";
   auto entries = read_pl_txt(*bytes);
   if (!entries) {
-    return json_error_with_path(std::move(entries).error(), pl_txt);
+    return json_error_with_path(std::move(entries).error(), system.path / kPlaylistTableFile);
   }
   for (PlTxtEntry& entry : *entries) {
     ids.insert(std::move(entry.play_list_id));
@@ -309,8 +290,10 @@ struct FileSlot {
   std::size_t name_start = 0;
 };
 
+// `ids` holds the ids of the old PL.TXT: no new playlist may take one of them.
 Plan group_into_plan(const std::vector<MusicFile>& files, AllSongs all_songs,
-                     std::unordered_set<std::string> ids) {
+                     std::unordered_set<std::string> ids,
+                     const std::function<std::uint32_t()>& draw) {
   // The files of one folder come one after another in the walk, so the folder's group is
   // looked up once per folder, not once per file.
   std::unordered_map<std::string, FolderGroup> groups;
@@ -347,34 +330,27 @@ Plan group_into_plan(const std::vector<MusicFile>& files, AllSongs all_songs,
         Song{to_display_text(name), std::move(ref.index), std::move(ref.key), files[i].modified});
   }
 
-  ids.insert("ffffffff");
+  ids.insert(kAllSongsPlaylistId);
   Plan plan;
   plan.playlists.reserve(ordered.size());
   plan.entries.reserve(ordered.size() + 1);
-  plan.entries.push_back(PlTxtEntry{"00000000", "ffffffff", all_songs.music_num, "allsong.lst"});
+  plan.entries.push_back(
+      PlTxtEntry{kAllSongsSortId, kAllSongsPlaylistId, all_songs.music_num, kSongIndexFile});
   std::size_t position = 0;
   for (FolderGroup* folder_group : ordered) {
     ++position;
     PlaylistPlan playlist;
-    playlist.sort_id = fmt::format("{:08x}", position);
-    playlist.playlist_id = draw_playlist_id(ids);
+    playlist.sort_id = device_hex(position);
+    playlist.playlist_id = draw_playlist_id(ids, draw);
     playlist.folder = std::move(folder_group->folder);
     playlist.songs = std::move(folder_group->songs);
     plan.entries.push_back(PlTxtEntry{playlist.sort_id, playlist.playlist_id,
-                                      fmt::format("{:08x}", playlist.songs.size()),
-                                      playlist.folder + ".lst"});
+                                      device_hex(playlist.songs.size()),
+                                      playlist.folder + kPlaylistNameEnding});
     plan.playlists.push_back(std::move(playlist));
   }
   return plan;
 }
-
-}  // namespace
-
-bool looks_like_headphones(const fs::path& folder) {
-  return stat_is(folder / "MUSIC", S_IFDIR) && stat_is(folder / "SYSTEM" / "allsong.lst", S_IFREG);
-}
-
-namespace {
 
 // Walks the tree of the folder open at `top`, which it takes over. Below it every folder is
 // opened relative to the one that listed it and links are never followed. Waiting folders are
@@ -403,19 +379,78 @@ Status walk_music_tree(int top, const std::string& folder, std::vector<MusicFile
   return {};
 }
 
+PlanOrError build_plan_unguarded(const OpenFolder& headphones,
+                                 const std::function<std::uint32_t()>& draw) {
+  std::vector<MusicFile> files;
+  if (Status walked = collect_music_files(headphones, files); !walked) {
+    return std::move(walked).error();
+  }
+
+  // Only names are looked up in SYSTEM, so it need not be listable; what is read there is
+  // allsong.lst and PL.TXT alone.
+  Expected<OpenFolder> system = open_system_folder(headphones, FolderAccess::SearchOnly);
+  if (!system) {
+    return std::move(system).error();
+  }
+  auto bytes = read_file_at(*system, kSongIndexFile, PathInFront::Always);
+  if (!bytes) {
+    return std::move(bytes).error();
+  }
+  auto all_songs = read_all_songs(*bytes);
+  if (!all_songs) {
+    return json_error_with_path(std::move(all_songs).error(), system->path / kSongIndexFile);
+  }
+
+  auto ids = ids_in_use(*system);
+  if (!ids) {
+    return std::move(ids).error();
+  }
+
+  const std::optional<std::uint64_t> song_count = parse_song_count(all_songs->music_num);
+  if (!song_count) {
+    return FileError{ErrorKind::InvalidData, fmt::format("{} has an invalid song count: {}",
+                                                         kSongIndexFile, all_songs->music_num)};
+  }
+  if (files.size() != *song_count || all_songs->music_list.size() != files.size()) {
+    return count_mismatch_error(files.size(), *song_count);
+  }
+
+  return group_into_plan(files, std::move(*all_songs), std::move(*ids), draw);
+}
+
+// Everything the open holds grows with the device's contents; a device that asks for more
+// memory than there is gets an error like any other bad device, and what the open held is
+// freed before the text is made.
+template <typename Open>
+PlanOrError guarded(const fs::path& root, const Open& open) {
+  try {
+    return open();
+  } catch (const std::bad_alloc&) {
+  }
+  return out_of_memory_error(root);
+}
+
 }  // namespace
+
+bool looks_like_headphones(const fs::path& folder) {
+  return looks_like_headphones_at(AT_FDCWD, folder);
+}
+
+bool looks_like_headphones(const OpenFolder& folder) {
+  return looks_like_headphones_at(folder.fd.get(), {});
+}
 
 Status collect_music_files(const fs::path& folder, std::vector<MusicFile>& files) {
   // The top folder may be reached through a link, as the headphones folder may.
-  const int top = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (top < 0) {
-    return os_error(errno);
+  Expected<OpenFolder> top = open_folder_by_path(folder);
+  if (!top) {
+    return std::move(top).error();
   }
-  return walk_music_tree(top, folder.native(), files);
+  return walk_music_tree(top->fd.release(), folder.native(), files);
 }
 
 Status collect_music_files(const OpenFolder& headphones, std::vector<MusicFile>& files) {
-  Expected<OpenFolder> music = open_folder_below(headphones, "MUSIC");
+  Expected<OpenFolder> music = open_folder_below(headphones, kMusicFolder);
   if (!music) {
     return std::move(music).error();
   }
@@ -423,65 +458,27 @@ Status collect_music_files(const OpenFolder& headphones, std::vector<MusicFile>&
   return walk_music_tree(music->fd.release(), path, files);
 }
 
-static PlanOrError build_plan_unguarded(const fs::path& root) {
-  // Only names are looked up in the headphones folder and SYSTEM, so neither needs to be
-  // listable; what is read there is allsong.lst and PL.TXT alone.
-  Expected<OpenFolder> headphones = open_headphones_folder(root, FolderAccess::SearchOnly);
-  if (!headphones) {
-    return std::move(headphones).error().text;
-  }
-  std::vector<MusicFile> files;
-  if (Status walked = collect_music_files(*headphones, files); !walked) {
-    return std::move(walked).error().text;
-  }
-
-  const fs::path all_songs_path = root / "SYSTEM" / "allsong.lst";
-  Expected<OpenFolder> system =
-      open_folder_below(*headphones, "SYSTEM", FolderWalk::Best, FolderAccess::SearchOnly);
-  if (!system) {
-    return std::move(system).error().text;
-  }
-  auto bytes = read_file_at(*system, "allsong.lst", PathInFront::Always);
-  if (!bytes) {
-    return std::move(bytes).error().text;
-  }
-  auto all_songs = read_all_songs(*bytes);
-  if (!all_songs) {
-    return json_error_with_path(std::move(all_songs).error(), all_songs_path).text;
-  }
-
-  auto ids = ids_in_use(*system);
-  if (!ids) {
-    return std::move(ids).error().text;
-  }
-
-  const std::optional<std::uint64_t> song_count = parse_song_count(all_songs->music_num);
-  if (!song_count) {
-    return fmt::format("allsong.lst has an invalid song count: {}", all_songs->music_num);
-  }
-  if (files.size() != *song_count || all_songs->music_list.size() != files.size()) {
-    return count_mismatch_message(files.size(), *song_count);
-  }
-
-  return group_into_plan(files, std::move(*all_songs), std::move(*ids));
+PlanOrError build_plan(const OpenFolder& headphones, const std::function<std::uint32_t()>& draw) {
+  return guarded(headphones.path, [&] { return build_plan_unguarded(headphones, draw); });
 }
 
-PlanOrError build_plan(const fs::path& root) {
-  // Everything the open holds grows with the device's contents; a device that asks for more
-  // memory than there is gets an error like any other bad device, and what the open held is
-  // freed before the text is made.
-  try {
-    return build_plan_unguarded(root);
-  } catch (const std::bad_alloc&) {
-  }
-  return out_of_memory_text(root);
+PlanOrError build_plan(const fs::path& root, const std::function<std::uint32_t()>& draw) {
+  return guarded(root, [&]() -> PlanOrError {
+    // Only names are looked up in the headphones folder, so it need not be listable.
+    Expected<OpenFolder> headphones = open_folder_by_path(root, FolderAccess::SearchOnly);
+    if (!headphones) {
+      return std::move(headphones).error();
+    }
+    return build_plan_unguarded(*headphones, draw);
+  });
 }
 
 std::string not_headphones_message(const fs::path& folder) {
   return fmt::format(
-      "{} doesn't look like Suunto headphones: it needs a MUSIC folder and a SYSTEM/allsong.lst "
-      "file.",
-      display_path(folder));
+      "{folder} doesn't look like Suunto headphones: it needs a {music} folder and a "
+      "{system}/{index} file.",
+      fmt::arg("folder", display_path(folder)), fmt::arg("music", kMusicFolder),
+      fmt::arg("system", kSystemFolder), fmt::arg("index", kSongIndexFile));
 }
 
 }  // namespace velmora

@@ -1,13 +1,16 @@
 #pragma once
 
+#include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <variant>
 #include <vector>
 
 #include "playlists/expected.hpp"
-#include "playlists/folder_handle.hpp"
 #include "playlists/plan.hpp"
+#include "playlists/playlist_ids.hpp"
+#include "playlists/sandbox_folders.hpp"
 
 namespace velmora {
 
@@ -20,6 +23,8 @@ struct MusicFile {
 
 // A directory MUSIC and a regular file SYSTEM/allsong.lst, links followed. Never fails.
 bool looks_like_headphones(const std::filesystem::path& folder);
+// The same in a folder open already; leave to search it is enough.
+bool looks_like_headphones(const OpenFolder& folder);
 
 // Appends the files of folder in walk order: each folder's non-directory entries in listing
 // order, then its subfolders depth first. Each folder below `folder` is opened once, relative
@@ -30,12 +35,18 @@ Status collect_music_files(const std::filesystem::path& folder, std::vector<Musi
 // real folder reached through no link; its open fails with its path in front.
 Status collect_music_files(const OpenFolder& headphones, std::vector<MusicFile>& files);
 
-// What an open stores in App::plan: the plan, or the text of the first failure.
-using PlanOrError = std::variant<Plan, std::string>;
+// What an open stores in App::plan: the plan, or the first failure with its kind and text.
+using PlanOrError = std::variant<Plan, FileError>;
 
 // Walks MUSIC, reads allsong.lst and PL.TXT, checks the counts and groups the songs into
-// playlists with fresh ids. Assumes root passed looks_like_headphones.
-PlanOrError build_plan(const std::filesystem::path& root);
+// playlists with fresh ids from `draw` (as draw_playlist_id takes them): never an id of the
+// PL.TXT on the headphones nor the all-songs id. Assumes the folder passed
+// looks_like_headphones; leave to search it and SYSTEM is enough.
+PlanOrError build_plan(const OpenFolder& headphones,
+                       const std::function<std::uint32_t()>& draw = random_u32);
+// The same for the folder at `root`, looked up by that path once.
+PlanOrError build_plan(const std::filesystem::path& root,
+                       const std::function<std::uint32_t()>& draw = random_u32);
 
 // "{} doesn't look like Suunto headphones: ..." for a folder that fails the test.
 std::string not_headphones_message(const std::filesystem::path& folder);

@@ -4,7 +4,7 @@
 #include <exception>
 #include <random>
 
-#include <fmt/format.h>
+#include "playlists/device_names.hpp"
 
 namespace velmora {
 namespace {
@@ -30,7 +30,7 @@ std::uint32_t random_u32() {
 std::string draw_playlist_id(std::unordered_set<std::string>& in_use,
                              const std::function<std::uint32_t()>& draw) {
   for (;;) {
-    std::string id = fmt::format("{:08x}", draw());
+    std::string id = device_hex(draw());
     if (in_use.insert(id).second) {
       return id;
     }

@@ -10,15 +10,17 @@
 #include <vector>
 
 #include "playlists/backups.hpp"
+#include "playlists/device_names.hpp"
 #include "playlists/file_helpers.hpp"
 
 namespace velmora {
 namespace {
 
-// The part after the last ".", unless that "." starts the name (".temp" has none).
-bool has_temp_extension(std::string_view name) {
+// Whether the part from the last "." is the playlist files' ending, case included, unless
+// that "." starts the name (".temp" has no ending).
+bool has_playlist_file_ending(std::string_view name) {
   const std::size_t dot = name.rfind('.');
-  return dot != std::string_view::npos && dot != 0 && name.substr(dot + 1) == "temp";
+  return dot != std::string_view::npos && dot != 0 && name.substr(dot) == kPlaylistFileEnding;
 }
 
 bool contains(const std::vector<std::string>& names, const std::string& name) {
@@ -58,11 +60,12 @@ bool music_changed(const OpenFolder& system, const std::string& current, const O
 Expected<bool> restore_backup(const std::filesystem::path& root, const std::string& name) {
   // The backup and SYSTEM are opened before anything is made, and neither may be a link. The
   // backup comes first: its listing is the first thing a restore needs.
-  Expected<OpenFolder> headphones = open_headphones_folder(root);
+  Expected<OpenFolder> headphones = open_folder_by_path(root);
   if (!headphones) {
     return std::move(headphones).error();
   }
-  Expected<OpenFolder> backup = open_folder_below(*headphones, "PLAYLIST_BACKUPS/" + name);
+  Expected<OpenFolder> backup =
+      open_folder_below(*headphones, std::string(kBackupsFolder) + '/' + name);
   if (!backup) {
     return std::move(backup).error();
   }
@@ -70,7 +73,7 @@ Expected<bool> restore_backup(const std::filesystem::path& root, const std::stri
   if (!saved) {
     return std::move(saved).error();
   }
-  Expected<OpenFolder> opened_system = open_folder_below(*headphones, "SYSTEM");
+  Expected<OpenFolder> opened_system = open_system_folder(*headphones);
   if (!opened_system) {
     return std::move(opened_system).error();
   }
@@ -86,7 +89,7 @@ Expected<bool> restore_backup(const std::filesystem::path& root, const std::stri
 
   // Playlist files made after the backup would otherwise linger beside the restored ones.
   for (const std::string& file : *present) {
-    if (has_temp_extension(file) && !contains(*saved, file)) {
+    if (has_playlist_file_ending(file) && !contains(*saved, file)) {
       if (unlinkat(system.fd.get(), file.c_str(), 0) != 0) {
         return os_error(errno);
       }

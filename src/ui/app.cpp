@@ -2,19 +2,21 @@
 
 #include <utility>
 
+#include "playlists/backups.hpp"
 #include "playlists/discovery.hpp"
-#include "playlists/file_helpers.hpp"
 
 namespace velmora {
 
 void open_headphones(App& app, std::filesystem::path root) {
   app.status.clear();
-  if (!looks_like_headphones(root)) {
+  // Looked up by its path once: the test, the plan and the backups all see the same folder.
+  Expected<OpenFolder> headphones = open_folder_by_path(root, FolderAccess::SearchOnly);
+  if (!headphones || !looks_like_headphones(*headphones)) {
     app.status = not_headphones_message(root);
     return;
   }
-  app.plan = build_plan(root);
-  app.backups = list_backups(root);
+  app.plan = build_plan(*headphones);
+  app.backups = list_backups(*headphones);
   app.headphones = std::move(root);
 }
 

@@ -14,7 +14,7 @@ namespace velmora {
 struct App {
   std::vector<std::filesystem::path> candidates;    // folders found by the last scan
   std::optional<std::filesystem::path> headphones;  // the open headphones folder
-  std::optional<PlanOrError> plan;                  // absent, a Plan or an error text
+  std::optional<PlanOrError> plan;                  // absent, a Plan or an error
   std::vector<std::string> backups;                 // descending byte order
   std::string status;                               // one line; empty means none
   bool show_about = false;

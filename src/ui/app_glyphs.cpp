@@ -34,8 +34,8 @@ void want_glyphs_of(const App& app) {
   if (!app.plan) {
     return;
   }
-  if (const auto* error = std::get_if<std::string>(&*app.plan)) {
-    want_glyphs_drawn(*error);
+  if (const auto* error = std::get_if<FileError>(&*app.plan)) {
+    want_glyphs_drawn(error->text);
     return;
   }
   for (const PlaylistPlan& playlist : std::get<Plan>(*app.plan).playlists) {

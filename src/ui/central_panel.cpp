@@ -9,8 +9,8 @@
 #include <imgui.h>
 #include <imgui_internal.h>
 
+#include "playlists/backups.hpp"
 #include "playlists/create_playlists.hpp"
-#include "playlists/file_helpers.hpp"
 #include "playlists/restore.hpp"
 #include "ui/app_glyphs.hpp"
 #include "ui/backups_list.hpp"
@@ -90,9 +90,9 @@ void plan_block(App& app) {
   if (!app.plan) {
     return;
   }
-  if (const auto* error = std::get_if<std::string>(&*app.plan)) {
+  if (const auto* error = std::get_if<FileError>(&*app.plan)) {
     ImGui::PushStyleColor(ImGuiCol_Text, text_styles().error_color);
-    wrapped_text(*error);
+    wrapped_text(error->text);
     ImGui::PopStyleColor();
     return;
   }

@@ -11,9 +11,9 @@
 #include <string>
 
 #include "faults/fault_fixture.hpp"
-#include "playlists/backups.hpp"
 #include "playlists/create_playlists.hpp"
 #include "playlists/restore.hpp"
+#include "support/backup_by_path.hpp"
 
 namespace {
 
@@ -47,7 +47,8 @@ int main(int argc, char** argv) {
   }
   if (mode == "backup" && argc == 4) {
     const std::chrono::system_clock::time_point moment{std::chrono::seconds(std::atoll(argv[3]))};
-    return report(Outcome::of(velmora::make_backup(argv[2], moment)), Value::BackupName);
+    return report(Outcome::of(velmora::testing::backup_by_path(argv[2], moment)),
+                  Value::BackupName);
   }
   std::fputs("usage: fault_tool create <root> | restore <root> <name> | backup <root> <seconds>\n",
              stderr);

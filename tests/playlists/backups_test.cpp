@@ -15,6 +15,7 @@
 
 #include "permission_bits.hpp"
 #include "playlists/file_helpers.hpp"
+#include "support/backup_by_path.hpp"
 #include "support/temp_dir.hpp"
 
 namespace velmora {
@@ -22,6 +23,7 @@ namespace {
 
 namespace fs = std::filesystem;
 using namespace std::chrono;
+using testing::backup_by_path;
 using ::testing::ElementsAre;
 using ::testing::IsEmpty;
 using testing::PermissionBitsApply;
@@ -35,6 +37,7 @@ constexpr sys_seconds at(year_month_day date, hours h, minutes m, seconds s) {
 
 const system_clock::time_point kNoon = at(2025y / January / 31, 8h, 5min, 9s);
 const std::string kNoonName = "2025-01-31T08-05-09Z";
+const std::string kR = "\xEF\xBF\xBD";  // U+FFFD
 
 std::vector<std::string> entries(const fs::path& folder) {
   std::vector<std::string> names;
@@ -72,6 +75,29 @@ TEST(BackupStamp, RefusesTimesOutsideTheYears1970To9999) {
   }
 }
 
+// The backups list shows the newest first by sorting the names as text, which holds only as
+// long as the stamp of a later moment sorts later.
+TEST(BackupStamp, LaterMomentsSortLaterAsText) {
+  const std::vector<sys_seconds> moments = {
+      at(1970y / January / 1, 0h, 0min, 0s),    at(1970y / January / 1, 0h, 0min, 9s),
+      at(1970y / January / 1, 0h, 0min, 10s),   at(1970y / January / 1, 0h, 0min, 59s),
+      at(1970y / January / 1, 0h, 1min, 0s),    at(1970y / January / 1, 0h, 9min, 59s),
+      at(1970y / January / 1, 0h, 10min, 0s),   at(1970y / January / 1, 9h, 59min, 59s),
+      at(1970y / January / 1, 10h, 0min, 0s),   at(1970y / January / 1, 23h, 59min, 59s),
+      at(1970y / January / 2, 0h, 0min, 0s),    at(1970y / January / 9, 23h, 0min, 0s),
+      at(1970y / January / 10, 0h, 0min, 0s),   at(1970y / February / 1, 0h, 0min, 0s),
+      at(1970y / September / 30, 0h, 0min, 0s), at(1970y / October / 1, 0h, 0min, 0s),
+      at(1971y / January / 1, 0h, 0min, 0s),    at(1999y / December / 31, 23h, 59min, 59s),
+      at(2000y / January / 1, 0h, 0min, 0s),    at(9999y / December / 31, 23h, 59min, 59s),
+  };
+  for (std::size_t i = 1; i < moments.size(); ++i) {
+    const Expected<std::string> earlier = backup_stamp(moments[i - 1]);
+    const Expected<std::string> later = backup_stamp(moments[i]);
+    ASSERT_TRUE(earlier && later);
+    EXPECT_LT(*earlier, *later);
+  }
+}
+
 class MakeBackup : public ::testing::Test {
  protected:
   MakeBackup() {
@@ -94,7 +120,7 @@ TEST_F(MakeBackup, CopiesTheRegularFilesOfSystemOnly) {
   dir.write("AQUA/SYSTEM/sub/inner.temp", "inner");
   fs::create_symlink(system / "PL.TXT", system / "link.temp");
 
-  const Expected<std::string> name = make_backup(root, kNoon);
+  const Expected<std::string> name = backup_by_path(root, kNoon);
   ASSERT_TRUE(name) << name.error().text;
   EXPECT_EQ(*name, kNoonName);
   const fs::path backup = backups / kNoonName;
@@ -114,7 +140,7 @@ TEST_F(MakeBackup, StampDropsTheFractionAndIgnoresTheLocalZone) {
     tzset();
     TempDir other;
     other.make_dir("SYSTEM");
-    const Expected<std::string> name = make_backup(other.path(), late);
+    const Expected<std::string> name = backup_by_path(other.path(), late);
     ASSERT_TRUE(name) << zone;
     EXPECT_EQ(*name, "2024-12-31T23-59-59Z") << zone;
   }
@@ -139,12 +165,12 @@ TEST_F(MakeBackup, ClocksPast2262GetTheirOwnNames) {
       {at(9999y / December / 31, 23h, 59min, 59s), "9999-12-31T23-59-59Z"},
   };
   for (const Case& c : cases) {
-    const Expected<std::string> name = make_backup(root, c.time);
+    const Expected<std::string> name = backup_by_path(root, c.time);
     ASSERT_TRUE(name) << c.name << ": " << name.error().text;
     EXPECT_EQ(*name, c.name);
     EXPECT_TRUE(fs::is_directory(backups / c.name));
   }
-  const Expected<std::string> beyond = make_backup(root, at(10000y / January / 1, 0h, 0min, 0s));
+  const Expected<std::string> beyond = backup_by_path(root, at(10000y / January / 1, 0h, 0min, 0s));
   ASSERT_FALSE(beyond);
   EXPECT_EQ(beyond.error().text, "the system clock is outside the years 1970 to 9999");
 }
@@ -159,16 +185,16 @@ TEST(ClockNow, ReadsTheSameSecondsAsTheSystemClock) {
 
 TEST_F(MakeBackup, AClockBefore1970MakesNothing) {
   const Expected<std::string> name =
-      make_backup(root, system_clock::time_point{} - milliseconds(500));
+      backup_by_path(root, system_clock::time_point{} - milliseconds(500));
   ASSERT_FALSE(name);
   EXPECT_EQ(name.error().text, "the system clock is outside the years 1970 to 9999");
   EXPECT_FALSE(fs::exists(backups));
 }
 
 TEST_F(MakeBackup, TakenNamesMakeTheCounterStepOn) {
-  const Expected<std::string> first = make_backup(root, kNoon);
-  const Expected<std::string> second = make_backup(root, kNoon);
-  const Expected<std::string> third = make_backup(root, kNoon);
+  const Expected<std::string> first = backup_by_path(root, kNoon);
+  const Expected<std::string> second = backup_by_path(root, kNoon);
+  const Expected<std::string> third = backup_by_path(root, kNoon);
   ASSERT_TRUE(first && second && third);
   EXPECT_EQ(*first, kNoonName);
   EXPECT_EQ(*second, kNoonName + "-1");
@@ -181,7 +207,7 @@ TEST_F(MakeBackup, FilesHoldingTheNameAlsoMakeTheCounterStepOn) {
   // Each name is built from the stamp, never from the name tried before.
   dir.write("AQUA/PLAYLIST_BACKUPS/" + kNoonName, "");
   dir.write("AQUA/PLAYLIST_BACKUPS/" + kNoonName + "-1", "");
-  const Expected<std::string> name = make_backup(root, kNoon);
+  const Expected<std::string> name = backup_by_path(root, kNoon);
   ASSERT_TRUE(name);
   EXPECT_EQ(*name, kNoonName + "-2");
   EXPECT_TRUE(fs::is_directory(backups / (kNoonName + "-2")));
@@ -189,15 +215,15 @@ TEST_F(MakeBackup, FilesHoldingTheNameAlsoMakeTheCounterStepOn) {
 
 TEST_F(MakeBackup, CreatesMissingBackupsFolderAndKeepsAnExistingOne) {
   ASSERT_FALSE(fs::exists(backups));
-  ASSERT_TRUE(make_backup(root, kNoon));
+  ASSERT_TRUE(backup_by_path(root, kNoon));
   EXPECT_TRUE(fs::is_directory(backups / kNoonName));
-  ASSERT_TRUE(make_backup(root, kNoon + hours(1)));
+  ASSERT_TRUE(backup_by_path(root, kNoon + hours(1)));
   EXPECT_TRUE(fs::is_directory(backups / "2025-01-31T09-05-09Z"));
 }
 
 TEST_F(MakeBackup, BackupsFolderThatIsAFileFailsWithoutPathAndMakesNothing) {
   dir.write("AQUA/PLAYLIST_BACKUPS", "not a folder");
-  const Expected<std::string> name = make_backup(root, kNoon);
+  const Expected<std::string> name = backup_by_path(root, kNoon);
   ASSERT_FALSE(name);
   EXPECT_EQ(name.error().kind, ErrorKind::AlreadyExists);
   EXPECT_EQ(name.error().text, "File exists (os error 17)");
@@ -207,7 +233,7 @@ TEST_F(MakeBackup, BackupsFolderThatIsAFileFailsWithoutPathAndMakesNothing) {
 TEST_F(MakeBackup, EmptySystemFolderGivesAnEmptyBackup) {
   TempDir empty;
   empty.make_dir("SYSTEM/only-a-folder");
-  const Expected<std::string> name = make_backup(empty.path(), kNoon);
+  const Expected<std::string> name = backup_by_path(empty.path(), kNoon);
   ASSERT_TRUE(name);
   EXPECT_THAT(entries(empty.path() / "PLAYLIST_BACKUPS" / *name), IsEmpty());
 }
@@ -216,7 +242,7 @@ TEST_F(MakeBackup, EmptySystemFolderGivesAnEmptyBackup) {
 // own disk: SYSTEM is opened first, and without it nothing is made there.
 TEST_F(MakeBackup, MissingSystemFolderFailsWithItsPathAndMakesNothing) {
   fs::remove_all(system);
-  const Expected<std::string> name = make_backup(root, kNoon);
+  const Expected<std::string> name = backup_by_path(root, kNoon);
   ASSERT_FALSE(name);
   EXPECT_EQ(name.error().kind, ErrorKind::NotFound);
   EXPECT_EQ(name.error().text, system.string() + ": No such file or directory (os error 2)");
@@ -227,7 +253,7 @@ TEST_F(MakeBackup, MissingSystemFolderFailsWithItsPathAndMakesNothing) {
 // own disk: nothing is made there.
 TEST_F(MakeBackup, UnpluggedHeadphonesFolderIsNotMadeAgain) {
   fs::remove_all(root);
-  const Expected<std::string> name = make_backup(root, kNoon);
+  const Expected<std::string> name = backup_by_path(root, kNoon);
   ASSERT_FALSE(name);
   EXPECT_EQ(name.error().kind, ErrorKind::NotFound);
   EXPECT_EQ(name.error().text, "No such file or directory (os error 2)");
@@ -237,7 +263,7 @@ TEST_F(MakeBackup, UnpluggedHeadphonesFolderIsNotMadeAgain) {
 TEST_F(MakeBackup, HeadphonesPathThatIsAFileFailsWithoutPath) {
   fs::remove_all(root);
   dir.write("AQUA", "");
-  const Expected<std::string> name = make_backup(root, kNoon);
+  const Expected<std::string> name = backup_by_path(root, kNoon);
   ASSERT_FALSE(name);
   EXPECT_EQ(name.error().kind, ErrorKind::NotADirectory);
   EXPECT_EQ(name.error().text, "Not a directory (os error 20)");
@@ -250,7 +276,7 @@ TEST_F(MakeBackup, ReadOnlyBackupsFolderFailsWithTheBackupPath) {
   }
   dir.make_dir("AQUA/PLAYLIST_BACKUPS");
   chmod(backups.c_str(), 0555);
-  const Expected<std::string> name = make_backup(root, kNoon);
+  const Expected<std::string> name = backup_by_path(root, kNoon);
   ASSERT_FALSE(name);
   EXPECT_EQ(name.error().kind, ErrorKind::PermissionDenied);
   EXPECT_EQ(name.error().text,
@@ -263,7 +289,7 @@ TEST_F(MakeBackup, UnreadableSystemFileFailsWithoutPathAndKeepsEarlierCopies) {
     GTEST_SKIP() << "cannot make permission bits apply here";
   }
   chmod((system / "PL.TXT").c_str(), 0);
-  const Expected<std::string> name = make_backup(root, kNoon);
+  const Expected<std::string> name = backup_by_path(root, kNoon);
   ASSERT_FALSE(name);
   EXPECT_EQ(name.error().kind, ErrorKind::PermissionDenied);
   EXPECT_EQ(name.error().text, "Permission denied (os error 13)");
@@ -281,6 +307,69 @@ TEST_F(MakeBackup, UnreadableSystemFileFailsWithoutPathAndKeepsEarlierCopies) {
   std::sort(in_backup.begin(), in_backup.end());
   std::sort(copied_before.begin(), copied_before.end());
   EXPECT_EQ(in_backup, copied_before);
+}
+
+TEST(ListBackups, GivesNothingWithoutAListableBackupsFolder) {
+  TempDir missing;
+  EXPECT_THAT(list_backups(missing.path()), IsEmpty());
+
+  TempDir file;
+  file.write("PLAYLIST_BACKUPS", "");
+  EXPECT_THAT(list_backups(file.path()), IsEmpty());
+}
+
+TEST(ListBackups, UnreadableBackupsFolderGivesNothing) {
+  PermissionBitsApply permissions;
+  if (!permissions.active()) {
+    GTEST_SKIP() << "cannot make permission bits apply here";
+  }
+  TempDir dir;
+  const fs::path backups = dir.make_dir("PLAYLIST_BACKUPS/2024-05-01T10-00-00Z").parent_path();
+  chmod(backups.c_str(), 0);
+  EXPECT_THAT(list_backups(dir.path()), IsEmpty());
+}
+
+TEST(ListBackups, KeepsFoldersAndLinksToFoldersOnly) {
+  TempDir dir;
+  const fs::path backups = dir.make_dir("PLAYLIST_BACKUPS");
+  dir.make_dir("PLAYLIST_BACKUPS/2024-05-01T10-00-00Z");
+  dir.write("PLAYLIST_BACKUPS/2024-07-01T10-00-00Z", "a file");
+  dir.make_dir("elsewhere");
+  fs::create_symlink(dir.path() / "elsewhere", backups / "2024-06-01T10-00-00Z");
+  fs::create_symlink(dir.path() / "gone", backups / "2024-08-01T10-00-00Z");
+  dir.make_dir("PLAYLIST_BACKUPS/old\xFF");
+
+  EXPECT_THAT(list_backups(dir.path()),
+              ElementsAre("old" + kR, "2024-06-01T10-00-00Z", "2024-05-01T10-00-00Z"));
+}
+
+// A folder of backups that is a link would show folders of the computer's as backups to
+// restore; it lists nothing, as a missing one.
+TEST(ListBackups, AFolderOfBackupsThatIsALinkListsNothing) {
+  TempDir dir;
+  dir.make_dir("elsewhere/2024-05-01T10-00-00Z");
+  fs::create_directory_symlink(dir.path() / "elsewhere", dir.path() / "PLAYLIST_BACKUPS");
+  EXPECT_THAT(list_backups(dir.path()), IsEmpty());
+}
+
+TEST(ListBackups, NewestFirstInDescendingByteOrder) {
+  TempDir dir;
+  for (const char* name :
+       {"2024-05-01T10-00-00Z", "2024-05-01T10-00-00Z-10", "2024-06-01T09-00-00Z",
+        "2024-05-01T10-00-00Z-1", "2024-05-01T10-00-00Z-9", "2024-05-01T10-00-00Z-2"}) {
+    dir.make_dir(fs::path("PLAYLIST_BACKUPS") / name);
+  }
+  EXPECT_THAT(
+      list_backups(dir.path()),
+      ElementsAre("2024-06-01T09-00-00Z", "2024-05-01T10-00-00Z-9", "2024-05-01T10-00-00Z-2",
+                  "2024-05-01T10-00-00Z-10", "2024-05-01T10-00-00Z-1", "2024-05-01T10-00-00Z"));
+}
+
+TEST(ListBackups, ComparesBytesAsUnsigned) {
+  TempDir dir;
+  dir.make_dir("PLAYLIST_BACKUPS/\xC3\xA9t\xC3\xA9");
+  dir.make_dir("PLAYLIST_BACKUPS/zz");
+  EXPECT_THAT(list_backups(dir.path()), ElementsAre("\xC3\xA9t\xC3\xA9", "zz"));
 }
 
 }  // namespace

@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include "permission_bits.hpp"
+#include "playlists/backups.hpp"
 #include "playlists/file_helpers.hpp"
 #include "support/temp_dir.hpp"
 

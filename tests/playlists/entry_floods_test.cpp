@@ -131,8 +131,8 @@ fs::path empty_headphones(const TempDir& temp, const std::string& all_songs,
 }
 
 std::string plan_error(const PlanOrError& plan) {
-  const auto* error = std::get_if<std::string>(&plan);
-  return error == nullptr ? "(a plan)" : *error;
+  const auto* error = std::get_if<FileError>(&plan);
+  return error == nullptr ? "(a plan)" : error->text;
 }
 
 TEST(EntryFloods, TheRefusalBecomesThePlanErrorWithTheFilesPath) {

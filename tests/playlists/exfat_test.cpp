@@ -71,7 +71,7 @@ class OnExfat : public ::testing::Test {
     const BoundedResult run = testing::run_bounded([this]() -> std::string {
       const PlanOrError opened = build_plan(root);
       if (!std::holds_alternative<Plan>(opened)) {
-        return "open failed: " + std::get<std::string>(opened);
+        return "open failed: " + std::get<FileError>(opened).text;
       }
       const Expected<std::string> created = create_playlists(root, std::get<Plan>(opened));
       return created ? "ok " + *created : "create failed: " + created.error().text;

@@ -23,7 +23,6 @@ namespace velmora {
 namespace {
 
 namespace fs = std::filesystem;
-using ::testing::ElementsAre;
 using ::testing::IsEmpty;
 using testing::PermissionBitsApply;
 using testing::read_whole_file;
@@ -201,7 +200,7 @@ TEST_F(WriteFileSynced, WritesInAnOpenFolderWithTheSameRules) {
   const fs::path system = dir.make_dir("SYSTEM");
   dir.write("SYSTEM/Rock.temp", "a longer old content");
   fs::create_symlink(dir.write("home/key", "secret"), system / "Jazz.temp");
-  Expected<OpenFolder> headphones = open_headphones_folder(dir.path());
+  Expected<OpenFolder> headphones = open_folder_by_path(dir.path());
   ASSERT_TRUE(headphones);
   Expected<OpenFolder> folder = open_folder_below(*headphones, "SYSTEM");
   ASSERT_TRUE(folder);
@@ -220,7 +219,7 @@ TEST_F(WriteFileSynced, WritesInAnOpenFolderWithTheSameRules) {
 // names keep their bytes. That is so in an open folder as for a path.
 TEST_F(WriteFileSynced, AFileWithOtherNamesGetsANewFileOfItsOwn) {
   const fs::path system = dir.make_dir("SYSTEM");
-  Expected<OpenFolder> headphones = open_headphones_folder(dir.path());
+  Expected<OpenFolder> headphones = open_folder_by_path(dir.path());
   ASSERT_TRUE(headphones);
   Expected<OpenFolder> folder = open_folder_below(*headphones, "SYSTEM");
   ASSERT_TRUE(folder);
@@ -361,7 +360,7 @@ TEST(ReadFileAt, NamesTheFileInRefusalsAndWhereAsked) {
   dir.write("SYSTEM/PL.TXT", "[]");
   fs::create_symlink(dir.write("home/key", "secret"), dir.path() / "SYSTEM" / "allsong.lst");
   ASSERT_EQ(mkfifo((dir.path() / "SYSTEM" / "Rock.temp").c_str(), 0600), 0);
-  Expected<OpenFolder> headphones = open_headphones_folder(dir.path());
+  Expected<OpenFolder> headphones = open_folder_by_path(dir.path());
   ASSERT_TRUE(headphones);
   Expected<OpenFolder> system = open_folder_below(*headphones, "SYSTEM");
   ASSERT_TRUE(system);
@@ -395,69 +394,6 @@ TEST(SongIndexName, IsAllsongLstInAnyAsciiCase) {
   for (const char* name : {"allsong.ls", "allsong.lst ", "allsong_lst", "\xC4llsong.lst", ""}) {
     EXPECT_FALSE(is_song_index_name(name)) << name;
   }
-}
-
-// Every folder below the headphones folder is reached without a link and never above it,
-// whether the kernel resolves the path in one call or it is walked one component at a time.
-TEST(OpenFolderBelow, RefusesLinksFilesAndClimbingOut) {
-  TempDir dir;
-  const fs::path root = dir.make_dir("AQUA");
-  dir.make_dir("AQUA/PLAYLIST_BACKUPS/2025-01-31T08-05-09Z");
-  dir.make_dir("elsewhere/secret");
-  fs::create_symlink(dir.path() / "elsewhere", root / "SYSTEM");
-  fs::create_symlink(dir.path() / "elsewhere", root / "PLAYLIST_BACKUPS" / "planted");
-  dir.write("AQUA/file", "");
-  struct Case {
-    const char* relative;
-    std::string reason;  // empty: opens
-  };
-  const std::vector<Case> cases = {
-      {"PLAYLIST_BACKUPS", ""},
-      {"PLAYLIST_BACKUPS/2025-01-31T08-05-09Z", ""},
-      {"SYSTEM", "Too many levels of symbolic links (os error 40)"},
-      {"SYSTEM/secret", "Too many levels of symbolic links (os error 40)"},
-      {"PLAYLIST_BACKUPS/planted", "Too many levels of symbolic links (os error 40)"},
-      {"file", "Not a directory (os error 20)"},
-      {"missing", "No such file or directory (os error 2)"},
-      {"../elsewhere", "Invalid cross-device link (os error 18)"},
-      {"PLAYLIST_BACKUPS/../../elsewhere", "Invalid cross-device link (os error 18)"},
-  };
-  Expected<OpenFolder> headphones = open_headphones_folder(root);
-  ASSERT_TRUE(headphones);
-  for (FolderAccess access : {FolderAccess::List, FolderAccess::SearchOnly}) {
-    for (FolderWalk walk : {FolderWalk::Best, FolderWalk::PerComponent}) {
-      for (const Case& c : cases) {
-        SCOPED_TRACE(std::string(c.relative) +
-                     (walk == FolderWalk::Best ? " (best)" : " (per component)") +
-                     (access == FolderAccess::List ? "" : " (search only)"));
-        Expected<OpenFolder> folder = open_folder_below(*headphones, c.relative, walk, access);
-        if (c.reason.empty()) {
-          ASSERT_TRUE(folder) << folder.error().text;
-          struct stat opened;
-          struct stat expected;
-          ASSERT_EQ(fstat(folder->fd.get(), &opened), 0);
-          ASSERT_EQ(stat((root / c.relative).c_str(), &expected), 0);
-          EXPECT_EQ(opened.st_ino, expected.st_ino);
-        } else {
-          ASSERT_FALSE(folder);
-          EXPECT_EQ(folder.error().text, (root / c.relative).string() + ": " + c.reason);
-        }
-      }
-    }
-  }
-}
-
-// The headphones folder itself is the user's choice and may be reached through a link.
-TEST(OpenHeadphonesFolder, FollowsALinkToTheHeadphones) {
-  TempDir dir;
-  dir.write("AQUA/SYSTEM/PL.TXT", "[]");
-  fs::create_symlink(dir.path() / "AQUA", dir.path() / "link");
-  Expected<OpenFolder> root = open_headphones_folder(dir.path() / "link");
-  ASSERT_TRUE(root);
-  EXPECT_TRUE(open_folder_below(*root, "SYSTEM"));
-  const Expected<OpenFolder> missing = open_headphones_folder(dir.path() / "gone");
-  ASSERT_FALSE(missing);
-  EXPECT_EQ(missing.error().text, "No such file or directory (os error 2)");
 }
 
 TEST(ReadFile, UnreadableFileIsPermissionDenied) {
@@ -539,69 +475,6 @@ TEST(ListFiles, UnreadableFolderFailsWithItsPath) {
   ASSERT_FALSE(files);
   EXPECT_EQ(files.error().kind, ErrorKind::PermissionDenied);
   EXPECT_EQ(files.error().text, system.string() + ": Permission denied (os error 13)");
-}
-
-TEST(ListBackups, GivesNothingWithoutAListableBackupsFolder) {
-  TempDir missing;
-  EXPECT_THAT(list_backups(missing.path()), IsEmpty());
-
-  TempDir file;
-  file.write("PLAYLIST_BACKUPS", "");
-  EXPECT_THAT(list_backups(file.path()), IsEmpty());
-}
-
-TEST(ListBackups, UnreadableBackupsFolderGivesNothing) {
-  PermissionBitsApply permissions;
-  if (!permissions.active()) {
-    GTEST_SKIP() << "cannot make permission bits apply here";
-  }
-  TempDir dir;
-  const fs::path backups = dir.make_dir("PLAYLIST_BACKUPS/2024-05-01T10-00-00Z").parent_path();
-  chmod(backups.c_str(), 0);
-  EXPECT_THAT(list_backups(dir.path()), IsEmpty());
-}
-
-TEST(ListBackups, KeepsFoldersAndLinksToFoldersOnly) {
-  TempDir dir;
-  const fs::path backups = dir.make_dir("PLAYLIST_BACKUPS");
-  dir.make_dir("PLAYLIST_BACKUPS/2024-05-01T10-00-00Z");
-  dir.write("PLAYLIST_BACKUPS/2024-07-01T10-00-00Z", "a file");
-  dir.make_dir("elsewhere");
-  fs::create_symlink(dir.path() / "elsewhere", backups / "2024-06-01T10-00-00Z");
-  fs::create_symlink(dir.path() / "gone", backups / "2024-08-01T10-00-00Z");
-  dir.make_dir("PLAYLIST_BACKUPS/old\xFF");
-
-  EXPECT_THAT(list_backups(dir.path()),
-              ElementsAre("old" + kR, "2024-06-01T10-00-00Z", "2024-05-01T10-00-00Z"));
-}
-
-// A folder of backups that is a link would show folders of the computer's as backups to
-// restore; it lists nothing, as a missing one.
-TEST(ListBackups, AFolderOfBackupsThatIsALinkListsNothing) {
-  TempDir dir;
-  dir.make_dir("elsewhere/2024-05-01T10-00-00Z");
-  fs::create_directory_symlink(dir.path() / "elsewhere", dir.path() / "PLAYLIST_BACKUPS");
-  EXPECT_THAT(list_backups(dir.path()), IsEmpty());
-}
-
-TEST(ListBackups, NewestFirstInDescendingByteOrder) {
-  TempDir dir;
-  for (const char* name :
-       {"2024-05-01T10-00-00Z", "2024-05-01T10-00-00Z-10", "2024-06-01T09-00-00Z",
-        "2024-05-01T10-00-00Z-1", "2024-05-01T10-00-00Z-9", "2024-05-01T10-00-00Z-2"}) {
-    dir.make_dir(fs::path("PLAYLIST_BACKUPS") / name);
-  }
-  EXPECT_THAT(
-      list_backups(dir.path()),
-      ElementsAre("2024-06-01T09-00-00Z", "2024-05-01T10-00-00Z-9", "2024-05-01T10-00-00Z-2",
-                  "2024-05-01T10-00-00Z-10", "2024-05-01T10-00-00Z-1", "2024-05-01T10-00-00Z"));
-}
-
-TEST(ListBackups, ComparesBytesAsUnsigned) {
-  TempDir dir;
-  dir.make_dir("PLAYLIST_BACKUPS/\xC3\xA9t\xC3\xA9");
-  dir.make_dir("PLAYLIST_BACKUPS/zz");
-  EXPECT_THAT(list_backups(dir.path()), ElementsAre("\xC3\xA9t\xC3\xA9", "zz"));
 }
 
 }  // namespace

@@ -228,7 +228,7 @@ BoundedResult run_operation(Operation operation, const Device& device, const Pla
       case Operation::Open: {
         const PlanOrError result = build_plan(device.root);
         return std::holds_alternative<Plan>(result) ? "ok"
-                                                    : "error " + std::get<std::string>(result);
+                                                    : "error " + std::get<FileError>(result).text;
       }
       case Operation::Create: {
         const Expected<std::string> result = create_playlists(device.root, plan);

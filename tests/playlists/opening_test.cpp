@@ -237,6 +237,10 @@ TEST(LooksLikeHeadphones, NeedsMusicFolderAndRegularAllsongFileLinksFollowed) {
     TempDir temp;
     c.make(temp);
     EXPECT_EQ(looks_like_headphones(temp.path() / "hp"), c.expected) << c.name;
+    // The same test in the folder opened for search alone, as an open does it.
+    Expected<OpenFolder> opened = open_folder_by_path(temp.path() / "hp", FolderAccess::SearchOnly);
+    ASSERT_TRUE(opened) << c.name;
+    EXPECT_EQ(looks_like_headphones(*opened), c.expected) << c.name << " (open)";
   }
   EXPECT_FALSE(looks_like_headphones("/no/such/folder/anywhere"));
 }
@@ -514,16 +518,16 @@ std::string count_message(std::size_t files, const std::string& songs) {
 
 const Plan& plan_of(const PlanOrError& result) {
   static const Plan kNone;
-  if (const auto* error = std::get_if<std::string>(&result)) {
-    ADD_FAILURE() << "expected a plan, got: " << *error;
+  if (const auto* error = std::get_if<FileError>(&result)) {
+    ADD_FAILURE() << "expected a plan, got: " << error->text;
     return kNone;
   }
   return std::get<Plan>(result);
 }
 
 std::string error_of(const PlanOrError& result) {
-  if (const auto* error = std::get_if<std::string>(&result)) {
-    return *error;
+  if (const auto* error = std::get_if<FileError>(&result)) {
+    return error->text;
   }
   return "(a plan)";
 }
@@ -905,7 +909,7 @@ TEST(BuildPlan, FoldersThatCanBeSearchedButNotListedAreOpened) {
       }
       const PlanOrError result = build_plan(root);
       if (!std::holds_alternative<Plan>(result)) {
-        return std::get<std::string>(result);
+        return std::get<FileError>(result).text;
       }
       return "playlists " + std::to_string(std::get<Plan>(result).playlists.size());
     });
@@ -913,6 +917,51 @@ TEST(BuildPlan, FoldersThatCanBeSearchedButNotListedAreOpened) {
       GTEST_SKIP() << "permissions are not enforced here";
     }
     EXPECT_EQ(*seen, "playlists 1");
+  }
+}
+
+// The kind of a failure reaches the window with its text, whether the system, the reader or
+// the count check gave it.
+TEST(BuildPlan, FailuresKeepTheirKind) {
+  struct Case {
+    const char* name;
+    std::function<void(const TempDir&)> make;
+    ErrorKind kind;
+    std::string text;  // after the headphones folder's path
+  };
+  const std::vector<Case> cases = {
+      {"MUSIC is a file",
+       [](const TempDir& t) {
+         fs::remove_all(t.path() / "hp/MUSIC");
+         t.write("hp/MUSIC", "");
+       },
+       ErrorKind::NotADirectory, "/MUSIC: Not a directory (os error 20)"},
+      {"no allsong.lst", [](const TempDir& t) { fs::remove(t.path() / "hp/SYSTEM/allsong.lst"); },
+       ErrorKind::NotFound, "/SYSTEM/allsong.lst: No such file or directory (os error 2)"},
+      {"an empty allsong.lst", [](const TempDir& t) { t.write("hp/SYSTEM/allsong.lst", ""); },
+       ErrorKind::UnexpectedEof,
+       "/SYSTEM/allsong.lst: EOF while parsing a value at line 1 column 0"},
+      {"PL.TXT is a folder", [](const TempDir& t) { t.make_dir("hp/SYSTEM/PL.TXT"); },
+       ErrorKind::IsADirectory, "/SYSTEM/PL.TXT: Is a directory (os error 21)"},
+      {"an invalid song count",
+       [](const TempDir& t) { t.write("hp/SYSTEM/allsong.lst", all_songs_json("x", 1)); },
+       ErrorKind::InvalidData, ""},
+      {"counts that disagree",
+       [](const TempDir& t) { t.write("hp/SYSTEM/allsong.lst", all_songs_json("2", 2)); },
+       ErrorKind::InvalidData, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TempDir temp;
+    const fs::path root = make_headphones(temp, "hp", {"Rock/a.mp3"});
+    c.make(temp);
+    const PlanOrError result = build_plan(root);
+    ASSERT_TRUE(std::holds_alternative<FileError>(result));
+    const FileError& error = std::get<FileError>(result);
+    EXPECT_EQ(error.kind, c.kind) << error.text;
+    if (!c.text.empty()) {
+      EXPECT_EQ(error.text, root.string() + c.text);
+    }
   }
 }
 
@@ -998,6 +1047,58 @@ TEST(BuildPlan, NewIdsAvoidOldIdsTheAllSongsIdAndEachOther) {
     ids.insert(playlist.playlist_id);
   }
   EXPECT_EQ(ids.size(), 60u);
+}
+
+// The ids are drawn from a given sequence in which each id that must not be taken comes up
+// before a free one: a plan that took it would show it.
+TEST(BuildPlan, DrawnIdsSkipTheOldTablesIdsTheAllSongsIdAndEachOther) {
+  struct Case {
+    const char* name;
+    const char* pl_txt;  // null: none
+    std::vector<std::uint32_t> draws;
+    std::vector<std::string> ids;  // of the playlists A and B
+  };
+  const std::vector<Case> cases = {
+      {"the all-songs id, with no table",
+       nullptr,
+       {0xffffffff, 0x10, 0x11},
+       {"00000010", "00000011"}},
+      {"old ids, and the all-songs id though the old table lacks it",
+       R"([["00000001","0badf00d","1","Old.lst"],["00000002","00000007","1","B.lst"]])",
+       {0x0badf00d, 0xffffffff, 0x7, 0x1, 0x2},
+       {"00000001", "00000002"}},
+      {"an id drawn for an earlier playlist",
+       nullptr,
+       {0x1, 0x1, 0x0badf00d},
+       {"00000001", "0badf00d"}},
+      {"an old id in capitals does not block its small letters",
+       R"([["00000001","ABCDEF01","1","Old.lst"]])",
+       {0xabcdef01, 0xabcdef02},
+       {"abcdef01", "abcdef02"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TempDir temp;
+    const fs::path root = make_headphones(temp, "hp", {"A/1.mp3", "B/2.mp3"});
+    if (c.pl_txt != nullptr) {
+      temp.write("hp/SYSTEM/PL.TXT", c.pl_txt);
+    }
+    std::size_t next = 0;
+    const PlanOrError result = build_plan(root, [&]() -> std::uint32_t {
+      if (next == c.draws.size()) {
+        ADD_FAILURE() << "drew more ids than the case gives";
+        return 0x70000000 + static_cast<std::uint32_t>(next++);
+      }
+      return c.draws[next++];
+    });
+    const Plan& plan = plan_of(result);
+    std::vector<std::string> ids;
+    for (const PlaylistPlan& playlist : plan.playlists) {
+      ids.push_back(playlist.playlist_id);
+    }
+    EXPECT_EQ(ids, c.ids);
+    EXPECT_EQ(next, c.draws.size());
+  }
 }
 
 TEST(DrawPlaylistId, RedrawsWhileTheTextIsTakenExactly) {

@@ -17,7 +17,8 @@
 #include "permission_bits.hpp"
 #include "playlists/backups.hpp"
 #include "playlists/file_helpers.hpp"
-#include "playlists/folder_handle.hpp"
+#include "playlists/sandbox_folders.hpp"
+#include "support/backup_by_path.hpp"
 #include "support/temp_dir.hpp"
 
 namespace velmora {
@@ -25,6 +26,7 @@ namespace {
 
 namespace fs = std::filesystem;
 using namespace std::chrono;
+using testing::backup_by_path;
 using ::testing::ElementsAre;
 using testing::PermissionBitsApply;
 using testing::read_whole_file;
@@ -57,7 +59,7 @@ class RestoreBackup : public ::testing::Test {
 
   // Makes the backup from SYSTEM as it is now, at the fixed old moment.
   void back_up() {
-    const Expected<std::string> name = make_backup(root, kBackupTime);
+    const Expected<std::string> name = backup_by_path(root, kBackupTime);
     ASSERT_TRUE(name) << name.error().text;
     ASSERT_EQ(*name, kBackup);
   }

@@ -90,10 +90,10 @@ TEST(OpenHeadphones, FailedBuildStillCountsAsOpen) {
   open_headphones(app, broken);
 
   ASSERT_TRUE(app.plan);
-  ASSERT_TRUE(std::holds_alternative<std::string>(*app.plan));
-  EXPECT_EQ(std::get<std::string>(*app.plan).rfind("The MUSIC folder has 1 files, but the "
-                                                   "headphones know about 2 songs.\n\n",
-                                                   0),
+  ASSERT_TRUE(std::holds_alternative<FileError>(*app.plan));
+  EXPECT_EQ(std::get<FileError>(*app.plan).text.rfind("The MUSIC folder has 1 files, but the "
+                                                      "headphones know about 2 songs.\n\n",
+                                                      0),
             0u);
   EXPECT_EQ(app.backups, std::vector<std::string>{"2025-01-01T00-00-00Z"});
   ASSERT_TRUE(app.headphones);

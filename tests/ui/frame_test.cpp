@@ -264,7 +264,7 @@ TEST_F(FrameTest, PlanErrorShowsNoCreateButton) {
   temp_.write("H:\\/SYSTEM/allsong.lst",
               all_songs_json(hex_count(2), 2));  // index and MUSIC disagree
   start({});
-  ASSERT_TRUE(app_.plan && std::holds_alternative<std::string>(*app_.plan));
+  ASSERT_TRUE(app_.plan && std::holds_alternative<FileError>(*app_.plan));
   activate(central_id(kCreateButtonText));
   frame();
   EXPECT_TRUE(app_.status.empty());

@@ -182,7 +182,8 @@ class LongTextTest : public ::testing::TestWithParam<bool> {
 
   static const Plan& plan_of(const App& app) { return std::get<Plan>(*app.plan); }
   static const std::string* error_of(const App& app) {
-    return app.plan ? std::get_if<std::string>(&*app.plan) : nullptr;
+    const auto* error = app.plan ? std::get_if<FileError>(&*app.plan) : nullptr;
+    return error != nullptr ? &error->text : nullptr;
   }
 
   // Expects the run to have ended normally and the long text to be drawn cut: its first
