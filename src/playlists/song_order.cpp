@@ -176,8 +176,9 @@ char* write_count(std::size_t count, char* out) {
   return out;
 }
 
-// The most key bytes one byte of a name can give: a character of one byte (a stray byte read
-// as U+FFFD) whose mapping is three characters of four bytes each, with two kFurther.
+// A bound on the key bytes that one byte of a name gives: a character takes at least one byte
+// (a stray byte reads as U+FFFD), and its mapping at most three characters of four bytes each,
+// with two kFurther.
 constexpr std::size_t kMostKeyBytesPerByte = 14;
 
 // Writes the token that begins at `position` (a digit run or one character), takes it from
@@ -321,7 +322,7 @@ std::vector<std::size_t> date_order(const std::vector<Song>& songs, Earlier earl
                          [&keys](std::size_t x, std::size_t y) { return keys.less(x, y); });
       } else {
         std::stable_sort(at(begin), at(end), [&songs](std::size_t x, std::size_t y) {
-          return cmp_name_a_to_z(songs, x, y) < 0;
+          return natural_cmp(songs[x].name, songs[y].name) < 0;
         });
       }
     }
@@ -334,10 +335,6 @@ std::vector<std::size_t> date_order(const std::vector<Song>& songs, Earlier earl
 
 char32_t Utf8Cursor::take() {
   return take_char(text_, position_);
-}
-
-std::string_view take_digit_run(Utf8Cursor& cursor) {
-  return digit_run(cursor);
 }
 
 Ordering natural_cmp(std::string_view a, std::string_view b) {
@@ -388,24 +385,6 @@ Ordering natural_cmp(std::string_view a, std::string_view b) {
       return mapped;
     }
   }
-}
-
-Ordering cmp_name_a_to_z(const std::vector<Song>& songs, std::size_t x, std::size_t y) {
-  return natural_cmp(songs[x].name, songs[y].name);
-}
-
-Ordering cmp_name_z_to_a(const std::vector<Song>& songs, std::size_t x, std::size_t y) {
-  return natural_cmp(songs[y].name, songs[x].name);
-}
-
-Ordering cmp_newest_first(const std::vector<Song>& songs, std::size_t x, std::size_t y) {
-  const Ordering by_time = three_way(songs[y].modified, songs[x].modified);
-  return by_time != 0 ? by_time : natural_cmp(songs[x].name, songs[y].name);
-}
-
-Ordering cmp_oldest_first(const std::vector<Song>& songs, std::size_t x, std::size_t y) {
-  const Ordering by_time = three_way(songs[x].modified, songs[y].modified);
-  return by_time != 0 ? by_time : natural_cmp(songs[x].name, songs[y].name);
 }
 
 NaturalKeys::NaturalKeys(const std::vector<Song>& songs) {
@@ -459,7 +438,8 @@ void NaturalKeys::write_keys(const std::vector<Song>& songs, const std::vector<b
   starts_ = std::move(starts);
 }
 
-// The same orders as the comparators below, with names compared by their keys.
+// Names go by natural_cmp, compared through their keys; songs of equal times stand in name order
+// from A to Z.
 std::vector<std::size_t> song_order(const PlaylistPlan& playlist) {
   const std::vector<Song>& songs = playlist.songs;
   switch (playlist.order) {
@@ -469,7 +449,7 @@ std::vector<std::size_t> song_order(const PlaylistPlan& playlist) {
       const NaturalKeys keys(songs);
       if (!keys.built()) {
         return sorted_walk_order(songs.size(), [&songs](std::size_t x, std::size_t y) {
-          return cmp_name_a_to_z(songs, x, y) < 0;
+          return natural_cmp(songs[x].name, songs[y].name) < 0;
         });
       }
       return sorted_walk_order(songs.size(),
@@ -479,7 +459,7 @@ std::vector<std::size_t> song_order(const PlaylistPlan& playlist) {
       const NaturalKeys keys(songs);
       if (!keys.built()) {
         return sorted_walk_order(songs.size(), [&songs](std::size_t x, std::size_t y) {
-          return cmp_name_z_to_a(songs, x, y) < 0;
+          return natural_cmp(songs[y].name, songs[x].name) < 0;
         });
       }
       return sorted_walk_order(songs.size(),
