@@ -3,7 +3,7 @@
 #include "playlists/song_order.hpp"
 #include "playlists/unicode_lowercase.hpp"
 #include "playlists/unicode_uppercase.hpp"
-#include "playlists/utf8_encoding.hpp"
+#include "playlists/utf8.hpp"
 
 namespace velmora {
 

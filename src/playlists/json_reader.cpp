@@ -7,6 +7,7 @@
 
 #include "playlists/hex_digit.hpp"
 #include "playlists/json_number_text.hpp"
+#include "playlists/utf8.hpp"
 
 namespace velmora::json {
 
@@ -14,24 +15,6 @@ namespace {
 
 bool is_digit(int c) {
   return c >= '0' && c <= '9';
-}
-
-void append_utf8(std::string& out, std::uint32_t code_point) {
-  if (code_point < 0x80) {
-    out.push_back(static_cast<char>(code_point));
-  } else if (code_point < 0x800) {
-    out.push_back(static_cast<char>(0xC0 | (code_point >> 6)));
-    out.push_back(static_cast<char>(0x80 | (code_point & 0x3F)));
-  } else if (code_point < 0x10000) {
-    out.push_back(static_cast<char>(0xE0 | (code_point >> 12)));
-    out.push_back(static_cast<char>(0x80 | ((code_point >> 6) & 0x3F)));
-    out.push_back(static_cast<char>(0x80 | (code_point & 0x3F)));
-  } else {
-    out.push_back(static_cast<char>(0xF0 | (code_point >> 18)));
-    out.push_back(static_cast<char>(0x80 | ((code_point >> 12) & 0x3F)));
-    out.push_back(static_cast<char>(0x80 | ((code_point >> 6) & 0x3F)));
-    out.push_back(static_cast<char>(0x80 | (code_point & 0x3F)));
-  }
 }
 
 // Appends the found text quoted for a message: quotes, backslashes and control characters
@@ -86,72 +69,6 @@ void append_quoted_for_message(std::string& out, std::string_view text) {
 }
 
 }  // namespace
-
-bool is_valid_utf8(std::string_view bytes) {
-  const auto* p = reinterpret_cast<const unsigned char*>(bytes.data());
-  const auto* const end = p + bytes.size();
-  while (p < end) {
-    if (end - p >= 8) {
-      std::uint64_t word;
-      std::memcpy(&word, p, 8);
-      if ((word & 0x8080808080808080ULL) == 0) {
-        p += 8;
-        continue;
-      }
-    }
-    const unsigned char lead = *p;
-    if (lead < 0x80) {
-      ++p;
-      continue;
-    }
-    // Two- and three-byte characters away from the edge cases (Cyrillic, Greek, most CJK) need
-    // no more than this; names in those scripts are nearly all of them.
-    if (lead >= 0xC2 && lead <= 0xDF && end - p >= 2 && (p[1] & 0xC0) == 0x80) {
-      p += 2;
-      continue;
-    }
-    if (lead >= 0xE1 && lead <= 0xEF && lead != 0xED && end - p >= 3 && (p[1] & 0xC0) == 0x80 &&
-        (p[2] & 0xC0) == 0x80) {
-      p += 3;
-      continue;
-    }
-    std::ptrdiff_t continuation;
-    unsigned char second_min = 0x80;
-    unsigned char second_max = 0xBF;
-    if (lead >= 0xC2 && lead <= 0xDF) {
-      continuation = 1;
-    } else if (lead >= 0xE0 && lead <= 0xEF) {
-      continuation = 2;
-      if (lead == 0xE0) {
-        second_min = 0xA0;  // overlong
-      } else if (lead == 0xED) {
-        second_max = 0x9F;  // surrogates
-      }
-    } else if (lead >= 0xF0 && lead <= 0xF4) {
-      continuation = 3;
-      if (lead == 0xF0) {
-        second_min = 0x90;  // overlong
-      } else if (lead == 0xF4) {
-        second_max = 0x8F;  // above U+10FFFF
-      }
-    } else {
-      return false;
-    }
-    if (end - p <= continuation) {
-      return false;
-    }
-    if (p[1] < second_min || p[1] > second_max) {
-      return false;
-    }
-    for (std::ptrdiff_t i = 2; i <= continuation; ++i) {
-      if ((p[i] & 0xC0) != 0x80) {
-        return false;
-      }
-    }
-    p += continuation + 1;
-  }
-  return true;
-}
 
 bool Reader::fail_at(std::size_t index, std::string_view message) {
   return fail_at_with(index, std::string(message));

@@ -9,7 +9,7 @@
 #include <numeric>
 
 #include "playlists/unicode_lowercase.hpp"
-#include "playlists/utf8_encoding.hpp"
+#include "playlists/utf8.hpp"
 
 namespace velmora {
 namespace {
@@ -101,58 +101,19 @@ std::size_t shared_prefix(std::string_view a, std::string_view b) {
   return same;
 }
 
-// Well-formed sequences only: no overlong forms, no surrogates, nothing above U+10FFFF. A byte
-// that does not begin one reads as U+FFFD and is taken alone.
-inline char32_t decode_utf8(std::string_view text, std::size_t& position) {
-  const std::size_t left = text.size() - position;
-  if (left == 0) {
+// Well-formed characters only; a byte that does not begin one reads as U+FFFD and is taken
+// alone.
+inline char32_t take_char(std::string_view text, std::size_t& position) {
+  if (position == text.size()) {
     return kReplacement;
   }
-  const auto byte = [&](std::size_t offset) {
-    return static_cast<unsigned char>(text[position + offset]);
-  };
-  const unsigned char lead = byte(0);
-  if (lead < 0x80) {
-    ++position;
-    return lead;
-  }
-  std::size_t length = 0;
-  unsigned char second_min = 0x80;
-  unsigned char second_max = 0xBF;
-  char32_t value = 0;
-  if (lead >= 0xC2 && lead <= 0xDF) {
-    length = 2;
-    value = lead & 0x1F;
-  } else if (lead >= 0xE0 && lead <= 0xEF) {
-    length = 3;
-    value = lead & 0x0F;
-    if (lead == 0xE0) {
-      second_min = 0xA0;
-    } else if (lead == 0xED) {
-      second_max = 0x9F;
-    }
-  } else if (lead >= 0xF0 && lead <= 0xF4) {
-    length = 4;
-    value = lead & 0x07;
-    if (lead == 0xF0) {
-      second_min = 0x90;
-    } else if (lead == 0xF4) {
-      second_max = 0x8F;
-    }
-  }
-  if (length == 0 || left < length || byte(1) < second_min || byte(1) > second_max) {
+  const Utf8Char c = decode_utf8(text, position);
+  if (c.status != Utf8Status::Valid) {
     ++position;
     return kReplacement;
   }
-  for (std::size_t i = 1; i < length; ++i) {
-    if (!is_continuation(byte(i))) {
-      ++position;
-      return kReplacement;
-    }
-    value = (value << 6) | (byte(i) & 0x3F);
-  }
-  position += length;
-  return value;
+  position += c.length;
+  return c.code_point;
 }
 
 inline std::string_view digit_run(Utf8Cursor& cursor) {
@@ -215,8 +176,9 @@ char* write_count(std::size_t count, char* out) {
   return out;
 }
 
-// The most key bytes one byte of a name can give: a character of one byte (a stray byte read
-// as U+FFFD) whose mapping is three characters of four bytes each, with two kFurther.
+// A bound on the key bytes that one byte of a name gives: a character takes at least one byte
+// (a stray byte reads as U+FFFD), and its mapping at most three characters of four bytes each,
+// with two kFurther.
 constexpr std::size_t kMostKeyBytesPerByte = 14;
 
 // Writes the token that begins at `position` (a digit run or one character), takes it from
@@ -244,7 +206,7 @@ inline char* write_token(std::string_view name, std::size_t& position, char* out
     *out++ = static_cast<char>(ascii_lower(byte));
     return out;
   }
-  const LowercaseMapping mapping = lowercase_mapping(decode_utf8(name, position));
+  const LowercaseMapping mapping = lowercase_mapping(take_char(name, position));
   out = write_utf8(mapping.chars[0], out);
   for (std::size_t i = 1; i < mapping.size; ++i) {
     *out++ = kFurther;
@@ -360,7 +322,7 @@ std::vector<std::size_t> date_order(const std::vector<Song>& songs, Earlier earl
                          [&keys](std::size_t x, std::size_t y) { return keys.less(x, y); });
       } else {
         std::stable_sort(at(begin), at(end), [&songs](std::size_t x, std::size_t y) {
-          return cmp_name_a_to_z(songs, x, y) < 0;
+          return natural_cmp(songs[x].name, songs[y].name) < 0;
         });
       }
     }
@@ -372,11 +334,7 @@ std::vector<std::size_t> date_order(const std::vector<Song>& songs, Earlier earl
 }  // namespace
 
 char32_t Utf8Cursor::take() {
-  return decode_utf8(text_, position_);
-}
-
-std::string_view take_digit_run(Utf8Cursor& cursor) {
-  return digit_run(cursor);
+  return take_char(text_, position_);
 }
 
 Ordering natural_cmp(std::string_view a, std::string_view b) {
@@ -427,24 +385,6 @@ Ordering natural_cmp(std::string_view a, std::string_view b) {
       return mapped;
     }
   }
-}
-
-Ordering cmp_name_a_to_z(const std::vector<Song>& songs, std::size_t x, std::size_t y) {
-  return natural_cmp(songs[x].name, songs[y].name);
-}
-
-Ordering cmp_name_z_to_a(const std::vector<Song>& songs, std::size_t x, std::size_t y) {
-  return natural_cmp(songs[y].name, songs[x].name);
-}
-
-Ordering cmp_newest_first(const std::vector<Song>& songs, std::size_t x, std::size_t y) {
-  const Ordering by_time = three_way(songs[y].modified, songs[x].modified);
-  return by_time != 0 ? by_time : natural_cmp(songs[x].name, songs[y].name);
-}
-
-Ordering cmp_oldest_first(const std::vector<Song>& songs, std::size_t x, std::size_t y) {
-  const Ordering by_time = three_way(songs[x].modified, songs[y].modified);
-  return by_time != 0 ? by_time : natural_cmp(songs[x].name, songs[y].name);
 }
 
 NaturalKeys::NaturalKeys(const std::vector<Song>& songs) {
@@ -498,7 +438,8 @@ void NaturalKeys::write_keys(const std::vector<Song>& songs, const std::vector<b
   starts_ = std::move(starts);
 }
 
-// The same orders as the comparators below, with names compared by their keys.
+// Names go by natural_cmp, compared through their keys; songs of equal times stand in name order
+// from A to Z.
 std::vector<std::size_t> song_order(const PlaylistPlan& playlist) {
   const std::vector<Song>& songs = playlist.songs;
   switch (playlist.order) {
@@ -508,7 +449,7 @@ std::vector<std::size_t> song_order(const PlaylistPlan& playlist) {
       const NaturalKeys keys(songs);
       if (!keys.built()) {
         return sorted_walk_order(songs.size(), [&songs](std::size_t x, std::size_t y) {
-          return cmp_name_a_to_z(songs, x, y) < 0;
+          return natural_cmp(songs[x].name, songs[y].name) < 0;
         });
       }
       return sorted_walk_order(songs.size(),
@@ -518,7 +459,7 @@ std::vector<std::size_t> song_order(const PlaylistPlan& playlist) {
       const NaturalKeys keys(songs);
       if (!keys.built()) {
         return sorted_walk_order(songs.size(), [&songs](std::size_t x, std::size_t y) {
-          return cmp_name_z_to_a(songs, x, y) < 0;
+          return natural_cmp(songs[y].name, songs[x].name) < 0;
         });
       }
       return sorted_walk_order(songs.size(),

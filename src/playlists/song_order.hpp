@@ -48,10 +48,6 @@ class Utf8Cursor {
   std::size_t position_ = 0;
 };
 
-// Takes the ASCII digits at the cursor and returns them without their leading zeros, as a view
-// into the cursor's text. Empty when the run holds only zeros or the cursor is not at a digit.
-std::string_view take_digit_run(Utf8Cursor& cursor);
-
 // One sort key per song name, so that a sort compares plain memory instead of walking two
 // names character by character. Two keys compare exactly as natural_cmp compares their names,
 // equal included, so a stable sort by keys gives the same order as one by natural_cmp. Built
@@ -67,11 +63,7 @@ class NaturalKeys {
   // False when the memory for the keys could not be had; then nothing may be compared.
   bool built() const { return !starts_.empty(); }
 
-  // natural_cmp of the names of songs x and y: their keys compared byte by byte.
-  Ordering compare(std::size_t x, std::size_t y) const {
-    const int bytes = key(x).compare(key(y));
-    return (bytes > 0) - (bytes < 0);
-  }
+  // Whether natural_cmp puts the name of song x before that of song y.
   bool less(std::size_t x, std::size_t y) const { return key(x) < key(y); }
 
  private:
@@ -84,10 +76,5 @@ class NaturalKeys {
   std::unique_ptr<char[]> bytes_;    // every key, one after another
   std::vector<std::size_t> starts_;  // key i is bytes_[starts_[i], starts_[i + 1])
 };
-
-Ordering cmp_name_a_to_z(const std::vector<Song>& songs, std::size_t x, std::size_t y);
-Ordering cmp_name_z_to_a(const std::vector<Song>& songs, std::size_t x, std::size_t y);
-Ordering cmp_newest_first(const std::vector<Song>& songs, std::size_t x, std::size_t y);
-Ordering cmp_oldest_first(const std::vector<Song>& songs, std::size_t x, std::size_t y);
 
 }  // namespace velmora

@@ -5,7 +5,7 @@
 #include <map>
 #include <vector>
 
-#include "playlists/utf8_encoding.hpp"
+#include "playlists/utf8.hpp"
 
 namespace velmora {
 namespace {
@@ -25,19 +25,16 @@ bool draws_nothing(char32_t c) {
 }
 
 // The code point of a well-formed sequence at s (the text is valid UTF-8 already: names
-// pass through the display conversion first); `length` is set to its bytes.
+// pass through the display conversion first); `length` is set to its bytes. Only the shape of
+// the bytes is read: a sequence that breaks off reads as U+FFFD for its first byte.
 char32_t decode(const unsigned char* s, std::size_t n, std::size_t& length) {
-  const unsigned char lead = s[0];
-  length = lead < 0xE0 ? 2 : lead < 0xF0 ? 3 : 4;
-  if (length > n) {
+  const Utf8Char c = decode_utf8({reinterpret_cast<const char*>(s), n}, 0);
+  if (c.status == Utf8Status::Broken) {
     length = 1;
     return 0xFFFD;
   }
-  char32_t c = lead & (0xFF >> (length + 1));
-  for (std::size_t i = 1; i < length; ++i) {
-    c = (c << 6) | (s[i] & 0x3F);
-  }
-  return c;
+  length = c.length;
+  return c.code_point;
 }
 
 // Whether a text holds anything visual_order would change. Most names hold only scripts

@@ -5,6 +5,7 @@
 #include <fmt/format.h>
 #include <imgui.h>
 
+#include "playlists/utf8.hpp"
 #include "ui/text_styles.hpp"
 
 extern "C" const unsigned char velmora_license_md[];
@@ -27,35 +28,17 @@ bool is_white_space(char32_t c) {
 }
 
 // The white-space character that starts `text`, as its length in bytes; 0 when there is none.
+// Only the shape of the bytes is checked, so an overlong form counts as what it holds; four-byte
+// characters and stray bytes are never white space.
 std::size_t leading_space_length(std::string_view text) {
   if (text.empty()) {
     return 0;
   }
-  const auto byte = [&](std::size_t i) { return static_cast<unsigned char>(text[i]); };
-  if (byte(0) < 0x80) {
-    return is_white_space(byte(0)) ? 1 : 0;
-  }
-  std::size_t length = 0;
-  char32_t c = 0;
-  if ((byte(0) & 0xe0) == 0xc0) {
-    length = 2;
-    c = byte(0) & 0x1f;
-  } else if ((byte(0) & 0xf0) == 0xe0) {
-    length = 3;
-    c = byte(0) & 0x0f;
-  } else {
-    return 0;  // four-byte characters and stray bytes are never white space
-  }
-  if (text.size() < length) {
+  const Utf8Char c = decode_utf8(text, 0);
+  if (c.status == Utf8Status::Broken || c.length > 3) {
     return 0;
   }
-  for (std::size_t i = 1; i < length; ++i) {
-    if ((byte(i) & 0xc0) != 0x80) {
-      return 0;
-    }
-    c = (c << 6) | (byte(i) & 0x3f);
-  }
-  return is_white_space(c) ? length : 0;
+  return is_white_space(c.code_point) ? c.length : 0;
 }
 
 // The white-space character that ends `text`, as its length in bytes; 0 when there is none.

@@ -8,6 +8,7 @@
 #include <imgui_internal.h>
 #include <stb_truetype.h>
 
+#include "playlists/utf8.hpp"
 #include "ui/bidi_text.hpp"
 #include "ui/colour_glyphs.hpp"
 #include "ui/font_fallback.hpp"
@@ -253,6 +254,22 @@ bool already_drawn(const GlyphGroup& group, unsigned int c) {
          stbtt_FindGlyphIndex(&group.own_font, static_cast<int>(c)) != 0;
 }
 
+// Where the toolkit goes on when it draws bytes that are no character: past as many as the
+// first one announces, but no more than the bytes other than NUL among the next four. Noting
+// from the same places notes what it will draw.
+std::size_t toolkit_skip(std::string_view rest) {
+  const auto lead = static_cast<unsigned char>(rest[0]);
+  std::size_t announced = 1;
+  if (lead >= 0xC0 && lead < 0xF8) {
+    announced = lead < 0xE0 ? 2 : lead < 0xF0 ? 3 : 4;
+  }
+  std::size_t present = 0;
+  for (std::size_t i = 0; i < 4 && i < rest.size(); ++i) {
+    present += rest[i] != '\0' ? 1 : 0;
+  }
+  return present < announced ? present : announced;
+}
+
 void note_glyphs(GlyphGroup& group, std::string_view utf8) {
   const char* p = utf8.data();
   const char* const end = p + utf8.size();
@@ -261,8 +278,11 @@ void note_glyphs(GlyphGroup& group, std::string_view utf8) {
       ++p;
       continue;
     }
-    unsigned int c = 0;
-    p += ImTextCharFromUtf8(&c, p, end);
+    const std::string_view rest(p, static_cast<std::size_t>(end - p));
+    const Utf8Char read = decode_utf8(rest, 0);
+    const bool valid = read.status == Utf8Status::Valid;
+    const unsigned int c = valid ? read.code_point : 0xFFFD;
+    p += valid ? read.length : toolkit_skip(rest);
     if (already_drawn(group, c)) {
       continue;
     }

@@ -1,5 +1,4 @@
 #include "playlists/device_json.hpp"
-#include "playlists/json_reader.hpp"
 
 #include <gtest/gtest.h>
 
@@ -553,34 +552,6 @@ TEST(ReadAllSongs, ReadsALargeIndexFromAFile) {
   ASSERT_TRUE(read.has_value()) << read.error().text();
   EXPECT_EQ(read->music_num, "1388");
   EXPECT_EQ(read->music_list, expected);
-}
-
-TEST(Utf8Validation, JudgesEveryTwoAndThreeByteInputByTheStandardsRanges) {
-  // Two bytes: every pair. Three bytes: every pair after each three-byte lead.
-  for (int a = 0; a < 256; ++a) {
-    for (int b = 0; b < 256; ++b) {
-      const std::string pair{static_cast<char>(a), static_cast<char>(b)};
-      const bool valid =
-          (a < 0x80 && b < 0x80) || (a >= 0xC2 && a <= 0xDF && b >= 0x80 && b <= 0xBF);
-      ASSERT_EQ(json::is_valid_utf8(pair), valid) << a << " " << b;
-    }
-  }
-  for (int a = 0xE0; a <= 0xEF; ++a) {
-    const int low = a == 0xE0 ? 0xA0 : 0x80;
-    const int high = a == 0xED ? 0x9F : 0xBF;
-    for (int b = 0; b < 256; ++b) {
-      for (int c = 0; c < 256; ++c) {
-        const std::string bytes{static_cast<char>(a), static_cast<char>(b), static_cast<char>(c)};
-        const bool valid = b >= low && b <= high && c >= 0x80 && c <= 0xBF;
-        ASSERT_EQ(json::is_valid_utf8(bytes), valid) << a << " " << b << " " << c;
-      }
-    }
-  }
-  // Cut short at the end, and after an eight-byte run of ASCII.
-  EXPECT_FALSE(json::is_valid_utf8("\xD0"));
-  EXPECT_FALSE(json::is_valid_utf8("\xE4\xB8"));
-  EXPECT_FALSE(json::is_valid_utf8("abcdefgh\xE4\xB8"));
-  EXPECT_TRUE(json::is_valid_utf8("abcdefgh\xE4\xB8\x80\xD0\x9A"));
 }
 
 }  // namespace

@@ -19,7 +19,7 @@
 #include "playlists/folder_name_key.hpp"
 #include "playlists/unicode_lowercase.hpp"
 #include "playlists/unicode_uppercase.hpp"
-#include "playlists/utf8_encoding.hpp"
+#include "playlists/utf8.hpp"
 #include "support/exfat_mount.hpp"
 
 namespace velmora {

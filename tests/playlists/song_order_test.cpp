@@ -91,6 +91,19 @@ const std::vector<CmpCase>& natural_cases() {
       {"abcdefg@", "ABCDEFG`", -1},
       {"ABCDEFG[", "abcdefg{", -1},
       {"abcdef\u0100", "abcdef\u0120", -1},
+      // A digit run is its value, leading zeros dropped, up to the first character that is no
+      // ASCII digit.
+      {"007abc", "7abc", 0},
+      {"007abc", "8abc", -1},
+      {"000.mp3", "0.mp3", 0},
+      {"000", "", 1},
+      {"100", "1", 1},
+      {"1020x3", "01020x3", 0},
+      {"1020x3", "102x3", 1},
+      {"1020x3", "1021x3", -1},
+      {"1020x3", "1020x4", -1},
+      {"12\u0663", "120", -1},
+      {"12\u0663", "12", 1},
       // Bytes that are not UTF-8 read as U+FFFD, one per byte.
       {"\xff", "\ufffd", 0},
       {"\xff", "z", 1},
@@ -298,24 +311,6 @@ Song song(std::string name, FileTime modified = 0) {
   return s;
 }
 
-TEST(TakeDigitRun, TakesDigitsAndDropsLeadingZeros) {
-  struct Case {
-    std::string text;
-    std::string run;
-    std::string rest;
-  };
-  const std::vector<Case> cases = {
-      {"", "", ""},           {"abc", "", "abc"},       {"7", "7", ""},
-      {"007abc", "7", "abc"}, {"000", "", ""},          {"000.mp3", "", ".mp3"},
-      {"100", "100", ""},     {"1020x3", "1020", "x3"}, {"12\u0663", "12", "\u0663"},
-  };
-  for (const Case& c : cases) {
-    Utf8Cursor cursor(c.text);
-    EXPECT_EQ(take_digit_run(cursor), c.run) << c.text;
-    EXPECT_EQ(c.text.substr(cursor.position()), c.rest) << c.text;
-  }
-}
-
 TEST(Utf8Cursor, DecodesCharactersAndReplacesBadBytes) {
   struct Case {
     std::string text;
@@ -350,11 +345,16 @@ std::vector<Song> songs_named(const std::vector<std::string>& names) {
   return songs;
 }
 
+// Three-way, from the one comparison that the sorts make of two keys.
+Ordering key_order(const NaturalKeys& keys, std::size_t x, std::size_t y) {
+  return keys.less(x, y) ? -1 : keys.less(y, x) ? 1 : 0;
+}
+
 TEST(NaturalKeys, OrderTheTableLikeNaturalCmp) {
   for (const CmpCase& c : natural_cases()) {
     const NaturalKeys keys(songs_named({c.a, c.b}));
-    EXPECT_EQ(keys.compare(0, 1), c.expected) << '"' << c.a << "\" vs \"" << c.b << '"';
-    EXPECT_EQ(keys.compare(1, 0), -c.expected) << '"' << c.b << "\" vs \"" << c.a << '"';
+    EXPECT_EQ(key_order(keys, 0, 1), c.expected) << '"' << c.a << "\" vs \"" << c.b << '"';
+    EXPECT_EQ(key_order(keys, 1, 0), -c.expected) << '"' << c.b << "\" vs \"" << c.a << '"';
     EXPECT_EQ(keys.less(0, 1), c.expected < 0) << '"' << c.a << "\" vs \"" << c.b << '"';
   }
 }
@@ -377,15 +377,39 @@ TEST(NaturalKeys, CompareExactlyAsNaturalCmpOnRandomNames) {
     for (std::size_t x = 0; x < names.size(); ++x) {
       for (std::size_t y = 0; y < names.size(); ++y) {
         const Ordering expected = natural_cmp(names[x], names[y]);
-        ASSERT_EQ(all.compare(x, y), expected) << '"' << names[x] << "\" vs \"" << names[y] << '"';
+        ASSERT_EQ(key_order(all, x, y), expected)
+            << '"' << names[x] << "\" vs \"" << names[y] << '"';
         ASSERT_EQ(all.less(x, y), expected < 0) << '"' << names[x] << "\" vs \"" << names[y] << '"';
         if (wanted[x] && wanted[y]) {
-          ASSERT_EQ(some.compare(x, y), expected)
+          ASSERT_EQ(key_order(some, x, y), expected)
               << '"' << names[x] << "\" vs \"" << names[y] << '"';
         }
       }
     }
   }
+}
+
+// Each order as a plain comparator of two songs, for the sorts to be checked against.
+Ordering three_way(FileTime a, FileTime b) {
+  return (a > b) - (a < b);
+}
+
+Ordering cmp_name_a_to_z(const std::vector<Song>& songs, std::size_t x, std::size_t y) {
+  return natural_cmp(songs[x].name, songs[y].name);
+}
+
+Ordering cmp_name_z_to_a(const std::vector<Song>& songs, std::size_t x, std::size_t y) {
+  return natural_cmp(songs[y].name, songs[x].name);
+}
+
+Ordering cmp_newest_first(const std::vector<Song>& songs, std::size_t x, std::size_t y) {
+  const Ordering by_time = three_way(songs[y].modified, songs[x].modified);
+  return by_time != 0 ? by_time : natural_cmp(songs[x].name, songs[y].name);
+}
+
+Ordering cmp_oldest_first(const std::vector<Song>& songs, std::size_t x, std::size_t y) {
+  const Ordering by_time = three_way(songs[x].modified, songs[y].modified);
+  return by_time != 0 ? by_time : natural_cmp(songs[x].name, songs[y].name);
 }
 
 PlaylistPlan playlist_of(std::vector<Song> songs, SortOrder order) {

@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include "short_utf8_inputs.hpp"
+
 namespace velmora {
 namespace {
 
@@ -67,41 +69,16 @@ INSTANTIATE_TEST_SUITE_P(
       return "case" + std::to_string(info.index);
     });
 
-TEST(ToDisplayText, LeavesEveryValidTwoByteInputAsIs) {
-  // Every pair of bytes: the output is unchanged exactly when the pair is valid UTF-8.
-  for (int a = 0; a < 256; ++a) {
-    for (int b = 0; b < 256; ++b) {
-      const std::string bytes{static_cast<char>(a), static_cast<char>(b)};
-      const bool valid =
-          (a < 0x80 && b < 0x80) || (a >= 0xC2 && a <= 0xDF && b >= 0x80 && b <= 0xBF);
-      const std::string shown = to_display_text(bytes);
-      if (valid) {
-        ASSERT_EQ(shown, bytes) << a << " " << b;
-      } else {
-        ASSERT_NE(shown, bytes) << a << " " << b;
-        ASSERT_NE(shown.find(kR), std::string::npos) << a << " " << b;
-      }
-    }
-  }
-}
-
-TEST(ToDisplayText, JudgesEveryInputWithAThreeByteLeadByTheStandardsRanges) {
-  for (int a = 0xE0; a <= 0xEF; ++a) {
-    const int low = a == 0xE0 ? 0xA0 : 0x80;
-    const int high = a == 0xED ? 0x9F : 0xBF;
-    for (int b = 0; b < 256; ++b) {
-      for (int c = 0; c < 256; ++c) {
-        const std::string bytes{static_cast<char>(a), static_cast<char>(b), static_cast<char>(c)};
-        const bool valid = b >= low && b <= high && c >= 0x80 && c <= 0xBF;
-        const std::string shown = to_display_text(bytes);
-        if (valid) {
-          ASSERT_EQ(shown, bytes) << a << " " << b << " " << c;
-        } else {
-          ASSERT_NE(shown.find(kR), std::string::npos) << a << " " << b << " " << c;
-        }
-      }
-    }
-  }
+TEST(ToDisplayText, JudgesEveryTwoAndThreeByteInputByTheStandardsRanges) {
+  // The output is unchanged exactly when the input is valid; otherwise a U+FFFD shows.
+  testing::for_each_short_utf8_input([](const std::string& bytes, bool valid) {
+    const std::string shown = to_display_text(bytes);
+    const bool right =
+        valid ? shown == bytes : shown != bytes && shown.find(kR) != std::string::npos;
+    EXPECT_TRUE(right) << ::testing::PrintToString(bytes) << " shown as "
+                       << ::testing::PrintToString(shown);
+    return right;
+  });
 }
 
 TEST(DisplayPath, ShowsInvalidComponentsWithReplacement) {
