@@ -12,7 +12,6 @@
 #include "playlists/create_playlists.hpp"
 #include "playlists/file_helpers.hpp"
 #include "playlists/restore.hpp"
-#include "ui/app_glyphs.hpp"
 #include "ui/backups_list.hpp"
 #include "ui/bidi_text.hpp"
 #include "ui/blocking_work.hpp"
@@ -41,31 +40,30 @@ void wrapped_text(std::string_view text) {
 void create_handling(App& app, const std::filesystem::path& root, const Plan& plan) {
   const Expected<std::string> created = create_playlists(root, plan);
   if (created) {
-    app.status = fmt::format(
-        "Done! Your old playlists were backed up as {}. Safely eject your headphones now.",
-        created.value());
+    set_status(app, fmt::format("Done! Your old playlists were backed up as {}. Safely eject "
+                                "your headphones now.",
+                                created.value()));
   } else {
-    app.status = fmt::format("Something went wrong: {}", created.error().text);
+    set_status(app, fmt::format("Something went wrong: {}", created.error().text));
   }
-  app.backups = list_backups(root);
-  want_glyphs_of(app);
+  set_backups(app, list_backups(root));
   blocking_work_ran();
 }
 
 void restore_handling(App& app, const std::filesystem::path& root, const std::string& name) {
   const Expected<bool> music_changed = restore_backup(root, name);
   if (!music_changed) {
-    app.status = fmt::format("Something went wrong: {}", music_changed.error().text);
+    set_status(app, fmt::format("Something went wrong: {}", music_changed.error().text));
   } else if (music_changed.value()) {
-    app.status = fmt::format(
-        "Restored playlists from {}, but your music changed since that backup, so some songs "
-        "in those playlists may be wrong. Safely eject your headphones now.",
-        name);
+    set_status(app, fmt::format("Restored playlists from {}, but your music changed since that "
+                                "backup, so some songs in those playlists may be wrong. Safely "
+                                "eject your headphones now.",
+                                name));
   } else {
-    app.status = fmt::format("Restored playlists from {}. Safely eject your headphones now.", name);
+    set_status(app,
+               fmt::format("Restored playlists from {}. Safely eject your headphones now.", name));
   }
-  app.backups = list_backups(root);
-  want_glyphs_of(app);
+  set_backups(app, list_backups(root));
   blocking_work_ran();
 }
 
