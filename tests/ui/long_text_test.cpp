@@ -21,6 +21,7 @@
 #include "support/headphones_fixture.hpp"
 #include "support/imgui_harness.hpp"
 #include "support/temp_dir.hpp"
+#include "ui/actions.hpp"
 #include "ui/app.hpp"
 #include "ui/central_panel.hpp"
 #include "ui/frame.hpp"
@@ -254,8 +255,7 @@ struct AppTextCase {
 TEST_P(LongTextTest, MegabyteTextsAndNamesAreDrawnCutAndKeptWhole) {
   const std::string text = long_words(kMegabyte);
   const AppTextCase cases[] = {
-      {"status line",
-       [](App& app, const std::string& t) { set_status(app, "Something went wrong: " + t); },
+      {"status line", [](App& app, const std::string& t) { set_status(app, failed_status(t)); },
        [](const App& app) { return std::string_view(app.status); },
        "Something went wrong: word0 word1"},
       {"song name in an open section",
@@ -312,7 +312,7 @@ TEST_P(LongTextTest, NamesHoldingFormatAndIdMarkersAreDrawnAsTheyAre) {
           plan.playlists[0].folder = name + " folder";
           plan.playlists[0].songs[0].name = name + " song";
           set_backups(app, {name + " backup"});
-          set_status(app, "Something went wrong: " + name + " status");
+          set_status(app, failed_status(name + " status"));
         },
         [](const App&) { return true; }, true);
     ASSERT_EQ(result.end, BoundedResult::End::Finished);
