@@ -5,6 +5,7 @@
 
 #include <string>
 #include <string_view>
+#include <utility>
 #include <variant>
 
 #include "playlists/song_order.hpp"
@@ -12,7 +13,6 @@
 #include "support/byte_sort.hpp"
 #include "support/imgui_harness.hpp"
 #include "ui/app.hpp"
-#include "ui/app_glyphs.hpp"
 #include "ui/frame.hpp"
 #include "ui/license_text.hpp"
 #include "ui/plan_list.hpp"
@@ -174,6 +174,8 @@ void BM_NoticesWrapOnce(benchmark::State& state) {
 // CJK characters, a status of words and a backup name of one long word, drawn cut.
 void BM_FrameMegabyteTexts(benchmark::State& state) {
   constexpr std::size_t kMegabyte = std::size_t{1} << 20;
+  // Set up first, so the texts' glyphs noted below are not forgotten.
+  testing::ImGuiHarness harness;
   App app;
   app.headphones = "/media/H";
   std::string error;
@@ -182,13 +184,13 @@ void BM_FrameMegabyteTexts(benchmark::State& state) {
     error += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
     error += static_cast<char>(0x80 | (c & 0x3F));
   }
-  app.plan = FileError{ErrorKind::InvalidData, error};
-  for (std::size_t i = 0; app.status.size() < kMegabyte; ++i) {
-    app.status += "word" + std::to_string(i % 1000) + ' ';
+  set_plan(app, FileError{ErrorKind::InvalidData, std::move(error)});
+  std::string status;
+  for (std::size_t i = 0; status.size() < kMegabyte; ++i) {
+    status += "word" + std::to_string(i % 1000) + ' ';
   }
-  app.backups = {std::string(kMegabyte, 'm')};
-  testing::ImGuiHarness harness;
-  want_glyphs_of(app);
+  set_status(app, std::move(status));
+  set_backups(app, {std::string(kMegabyte, 'm')});
   harness.settle([&] { update(app); });
   for (auto _ : state) {
     harness.frame([&] { update(app); });

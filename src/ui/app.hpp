@@ -10,7 +10,9 @@
 
 namespace velmora {
 
-// The one application state. Plain data, so tests can build it without a window.
+// The one application state. Plain data, so tests can build it without a window. Its texts
+// are changed by the operations below, which note their characters for the font atlas, so
+// no caller has to.
 struct App {
   std::vector<std::filesystem::path> candidates;    // folders found by the last scan
   std::optional<std::filesystem::path> headphones;  // the open headphones folder
@@ -29,5 +31,10 @@ void open_headphones(App& app, std::filesystem::path root);
 void refresh_headphones(App& app);
 void refresh_headphones(App& app, const std::vector<std::filesystem::path>& mount_folders,
                         const std::vector<std::filesystem::path>& roots);
+
+// Each replaces one of App's texts, as an open, a create or a restore does.
+void set_status(App& app, std::string status);
+void set_plan(App& app, PlanOrError plan);
+void set_backups(App& app, std::vector<std::string> backups);
 
 }  // namespace velmora

@@ -9,13 +9,9 @@
 #include <imgui.h>
 #include <imgui_internal.h>
 
-#include "playlists/backups.hpp"
-#include "playlists/create_playlists.hpp"
-#include "playlists/restore.hpp"
-#include "ui/app_glyphs.hpp"
+#include "ui/actions.hpp"
 #include "ui/backups_list.hpp"
 #include "ui/bidi_text.hpp"
-#include "ui/blocking_work.hpp"
 #include "ui/click_guard.hpp"
 #include "ui/fitted_scroll_area.hpp"
 #include "ui/headphones_row.hpp"
@@ -29,44 +25,13 @@ namespace {
 constexpr float kPlanAreaShare = 0.6f;
 constexpr float kSpaceAboveCreate = 8.0f;
 
-// Put in visual order line by line before the toolkit wraps it.
+// Cut to a readable length and put in visual order line by line before the toolkit wraps it.
 void wrapped_text(std::string_view text) {
   std::string cut;
   const std::string_view shown = visual_text(readable_text(text, cut));
   ImGui::PushTextWrapPos(0.0f);
   ImGui::TextUnformatted(shown.data(), shown.data() + shown.size());
   ImGui::PopTextWrapPos();
-}
-
-void create_handling(App& app, const std::filesystem::path& root, const Plan& plan) {
-  const Expected<std::string> created = create_playlists(root, plan);
-  if (created) {
-    app.status = fmt::format(
-        "Done! Your old playlists were backed up as {}. Safely eject your headphones now.",
-        created.value());
-  } else {
-    app.status = fmt::format("Something went wrong: {}", created.error().text);
-  }
-  app.backups = list_backups(root);
-  want_glyphs_of(app);
-  blocking_work_ran();
-}
-
-void restore_handling(App& app, const std::filesystem::path& root, const std::string& name) {
-  const Expected<bool> music_changed = restore_backup(root, name);
-  if (!music_changed) {
-    app.status = fmt::format("Something went wrong: {}", music_changed.error().text);
-  } else if (music_changed.value()) {
-    app.status = fmt::format(
-        "Restored playlists from {}, but your music changed since that backup, so some songs "
-        "in those playlists may be wrong. Safely eject your headphones now.",
-        name);
-  } else {
-    app.status = fmt::format("Restored playlists from {}. Safely eject your headphones now.", name);
-  }
-  app.backups = list_backups(root);
-  want_glyphs_of(app);
-  blocking_work_ran();
 }
 
 // A plan opened anew (other headphones, or the same ones again) starts at the top of its
@@ -109,7 +74,7 @@ void plan_block(App& app) {
   const bool create = ImGui::Button(kCreateButtonText);
   guarded_item(create);
   if (create) {
-    create_handling(app, *app.headphones, plan);
+    run_create(app);
   }
 }
 
@@ -127,7 +92,7 @@ void backups_section(App& app) {
   backups_list_ui(app.backups, restore_request);
   ImGui::EndChild();
   if (restore_request) {
-    restore_handling(app, *app.headphones, *restore_request);
+    run_restore(app, *restore_request);
   }
 }
 

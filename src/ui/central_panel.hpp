@@ -15,7 +15,7 @@ inline constexpr const char* kBackupsAreaName = "##backups";
 inline constexpr const char* kPlanAreaName = "##plan";
 
 // Everything above the footer: the picker row, the hint, the status line, the plan block and
-// the backups list. Runs "Create playlists" and "Restore" when they are clicked.
+// the backups list. A click on "Create playlists" or "Restore" runs its action at once.
 void central_panel_ui(App& app);
 
 }  // namespace velmora

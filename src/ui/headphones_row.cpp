@@ -8,7 +8,6 @@
 #include <imgui_internal.h>
 
 #include "playlists/text_display.hpp"
-#include "ui/app_glyphs.hpp"
 #include "ui/bidi_text.hpp"
 #include "ui/blocking_work.hpp"
 #include "ui/click_guard.hpp"
@@ -23,8 +22,8 @@ float button_width(const char* text) {
   return ImGui::CalcTextSize(text).x + ImGui::GetStyle().FramePadding.x * 2.0f;
 }
 
-// What the two buttons leave of the row, so the whole path shows and the row stays on one
-// line.
+// What the two buttons leave of the row, so the path shows as far as it fits and the row
+// stays on one line.
 float combo_width() {
   const float spacing = ImGui::GetStyle().ItemSpacing.x;
   const float rest = ImGui::GetContentRegionAvail().x - button_width(kRefreshButtonText) -
@@ -75,7 +74,6 @@ void headphones_row_ui(App& app) {
   ImGui::SameLine();
   if (ImGui::Button(kRefreshButtonText)) {
     refresh_headphones(app);
-    want_glyphs_of(app);
     blocking_work_ran();
   }
   ImGui::SameLine();
@@ -86,7 +84,6 @@ void headphones_row_ui(App& app) {
 
   if (picked_folder) {
     open_headphones(app, std::move(*picked_folder));
-    want_glyphs_of(app);
     blocking_work_ran();
   }
 }

@@ -1,8 +1,10 @@
 #pragma once
 
-#include <string_view>
-
 #include <imgui.h>
+
+// The styles' fonts are the glyph atlas's: code that draws in them asks it for the glyphs of
+// new texts, and the frame loop rebuilds it.
+#include "ui/glyph_atlas.hpp"
 
 namespace velmora {
 
@@ -27,26 +29,11 @@ inline constexpr float kMonospaceTextSize = 13.0f;
 // forgets the characters asked for by an earlier context. Call before the atlas is built.
 void setup_text_styles(float scale = 1.0f);
 
+// The styles' fonts as the atlas was last built; a rebuild replaces them.
 const TextStyles& text_styles();
 
 // The display's content scale that the styles were set up for; sizes in points times this
 // give pixels.
 float ui_scale();
-
-// Which fonts a text is drawn in: names from the headphones in body and strong text, the
-// About window's notices in monospace.
-enum class GlyphUse { Names, Monospace };
-
-// Notes the characters of a text that the atlas was not built with, so the next rebuild
-// adds them. Cheap for ASCII; safe to call before the atlas is built.
-void want_glyphs(std::string_view utf8, GlyphUse use = GlyphUse::Names);
-
-// Whether want_glyphs noted characters that are not in the atlas yet.
-bool fonts_need_rebuild();
-
-// Builds the atlas anew with every noted character, taking those DejaVu lacks from system
-// fonts found by fontconfig. Call between frames; the renderer must then upload the atlas
-// texture again.
-void rebuild_fonts();
 
 }  // namespace velmora

@@ -184,8 +184,8 @@ TEST_F(CentralPanelTexts, APlanErrorAloneIsInTheErrorColour) {
   const fs::path root = headphones({"Rock/a.mp3"});
   temp_.write("AQUA/SYSTEM/allsong.lst", all_songs_json(hex_count(2), 2));  // MUSIC holds one
   open_headphones(app_, root);
-  ASSERT_TRUE(app_.plan && std::holds_alternative<std::string>(*app_.plan));
-  const std::string error = std::get<std::string>(*app_.plan);
+  ASSERT_TRUE(app_.plan && std::holds_alternative<FileError>(*app_.plan));
+  const std::string error = std::get<FileError>(*app_.plan).text;
   // Not an error of the plan, though it reads like one: it is drawn as any status is.
   app_.status = "Something went wrong: No such file or directory (os error 2)";
 

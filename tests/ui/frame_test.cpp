@@ -23,6 +23,7 @@
 #include "support/imgui_harness.hpp"
 #include "support/temp_dir.hpp"
 #include "support/working_directory.hpp"
+#include "ui/actions.hpp"
 #include "ui/backups_list.hpp"
 #include "ui/central_panel.hpp"
 #include "ui/create_app.hpp"
@@ -235,8 +236,7 @@ TEST_F(FrameTest, CreatePlaylistsClickWritesTheFilesAndListsTheNewBackupInTheSam
 
   ASSERT_EQ(app_.backups.size(), 1u);
   const std::string backup = app_.backups[0];
-  EXPECT_EQ(app_.status, "Done! Your old playlists were backed up as " + backup +
-                             ". Safely eject your headphones now.");
+  EXPECT_EQ(app_.status, created_status(backup));
   // The backups section below the button already drew the new row in that frame.
   ASSERT_NE(backups_list(), nullptr);
   EXPECT_EQ(backups_list()->LastFrameActive, ImGui::GetFrameCount());
@@ -253,7 +253,7 @@ TEST_F(FrameTest, CreateThatFailsAfterItsBackupReportsTheErrorAndListsTheBackup)
   // A folder where a playlist file must go cannot be written, not even by root.
   temp_.make_dir("H:\\/SYSTEM/Rock.temp");
   activate(central_id(kCreateButtonText));
-  EXPECT_THAT(app_.status, StartsWith("Something went wrong: "));
+  EXPECT_THAT(app_.status, StartsWith(failed_status("")));
   EXPECT_THAT(app_.status, HasSubstr("Rock.temp"));
   EXPECT_EQ(app_.backups.size(), 1u);
   EXPECT_TRUE(std::holds_alternative<Plan>(*app_.plan));
@@ -275,9 +275,7 @@ TEST_F(FrameTest, PlanErrorShowsNoCreateButton) {
 
 struct RestoreCase {
   const char* name;
-  bool change_index_after_backup;
-  const char* before_name;
-  const char* after_name;
+  MusicSinceBackup music;  // the index is changed after the backup when it is Changed
   friend void PrintTo(const RestoreCase& c, std::ostream* os) { *os << c.name; }
 };
 
@@ -289,13 +287,13 @@ TEST_P(RestoreTexts, RestoreSaysWhetherTheMusicChangedSinceTheBackup) {
   ASSERT_EQ(app_.backups.size(), 1u);
   const std::string backup = app_.backups[0];
   const fs::path system = drive("H:\\") / "SYSTEM";
-  if (GetParam().change_index_after_backup) {
+  if (GetParam().music == MusicSinceBackup::Changed) {
     temp_.write("H:\\/SYSTEM/allsong.lst", all_songs_json(hex_count(3), 3) + " ");
   }
   frame();
 
   activate(restore_button_id(backups_list(), backup));
-  EXPECT_EQ(app_.status, GetParam().before_name + backup + GetParam().after_name);
+  EXPECT_EQ(app_.status, restored_status(backup, GetParam().music));
   // The safety backup made by the restore is listed, newest first.
   EXPECT_EQ(app_.backups.size(), 2u);
   EXPECT_EQ(app_.backups.back(), backup);
@@ -304,15 +302,10 @@ TEST_P(RestoreTexts, RestoreSaysWhetherTheMusicChangedSinceTheBackup) {
   EXPECT_FALSE(fs::exists(system / "Jazz.temp"));
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    MusicChanged, RestoreTexts,
-    ::testing::Values(RestoreCase{"same_index", false, "Restored playlists from ",
-                                  ". Safely eject your headphones now."},
-                      RestoreCase{
-                          "changed_index", true, "Restored playlists from ",
-                          ", but your music changed since that backup, so some songs in those "
-                          "playlists may be wrong. Safely eject your headphones now."}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(MusicChanged, RestoreTexts,
+                         ::testing::Values(RestoreCase{"same_index", MusicSinceBackup::Same},
+                                           RestoreCase{"changed_index", MusicSinceBackup::Changed}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(FrameTest, EachRowRestoresItsOwnBackup) {
   make_headphones(temp_, "H:\\", kTwoFolders);
@@ -321,7 +314,8 @@ TEST_F(FrameTest, EachRowRestoresItsOwnBackup) {
   start({});
   ASSERT_THAT(app_.backups, ElementsAre("2025-01-01T00-00-00Z", "2024-01-01T00-00-00Z"));
   activate(restore_button_id(backups_list(), "2024-01-01T00-00-00Z"));
-  EXPECT_THAT(app_.status, StartsWith("Restored playlists from 2024-01-01T00-00-00Z"));
+  // The backup holds no song index, so it cannot match the one on the headphones.
+  EXPECT_EQ(app_.status, restored_status("2024-01-01T00-00-00Z", MusicSinceBackup::Changed));
   EXPECT_EQ(read_whole_file(drive("H:\\") / "SYSTEM/PL.TXT"), "[\"old\"]");
 }
 
@@ -333,7 +327,7 @@ TEST_F(FrameTest, RestoreOfVanishedHeadphonesReportsTheErrorAndEmptiesTheList) {
   const ImGuiID restore = restore_button_id(backups_list(), "2024-01-01T00-00-00Z");
   fs::remove_all(drive("H:\\"));
   activate(restore);
-  EXPECT_THAT(app_.status, StartsWith("Something went wrong: "));
+  EXPECT_THAT(app_.status, StartsWith(failed_status("")));
   EXPECT_TRUE(app_.backups.empty());
 }
 
@@ -352,7 +346,7 @@ class DoubleClicks : public FrameTest {
   }
 
   static std::string restored(const std::string& backup) {
-    return "Restored playlists from " + backup + ". Safely eject your headphones now.";
+    return restored_status(backup, MusicSinceBackup::Same);
   }
 
   // A click with a still pointer as the window takes it: the press wakes it, the release
@@ -446,9 +440,7 @@ TEST_P(DoubleClickRestore, ATripleClickRestoresOnceTheBackupUnderTheFirstClick) 
 
 // Under a status line from an earlier create, so the button stays put under the pointer.
 TEST_F(DoubleClicks, ATripleClickOnCreatePlaylistsCreatesOnce) {
-  app_.status =
-      "Done! Your old playlists were backed up as 2025-01-01T00-00-00Z. Safely eject "
-      "your headphones now.";
+  app_.status = created_status("2025-01-01T00-00-00Z");
   settle();
   const ImRect create = item(central_id(kCreateButtonText));
   for (int click = 0; click < 3; ++click) {
@@ -462,8 +454,7 @@ TEST_F(DoubleClicks, DoubleClickOnCreatePlaylistsCreatesOnceAndTouchesNothingEls
   double_click(create.GetCenter());
   EXPECT_EQ(backups_on_disk(), 3u);
   ASSERT_EQ(app_.backups.size(), 3u);
-  EXPECT_EQ(app_.status, "Done! Your old playlists were backed up as " + app_.backups[0] +
-                             ". Safely eject your headphones now.");
+  EXPECT_EQ(app_.status, created_status(app_.backups[0]));
   EXPECT_THAT(open_sections(), ::testing::IsEmpty());
   EXPECT_EQ(ImGuiHarness::combo_popup(), nullptr);
 }
@@ -471,16 +462,13 @@ TEST_F(DoubleClicks, DoubleClickOnCreatePlaylistsCreatesOnceAndTouchesNothingEls
 // Under a status line from an earlier Create, the new one takes its place and the button stays
 // put: the second press still must not create again.
 TEST_F(DoubleClicks, DoubleClickOnCreatePlaylistsThatStaysPutCreatesOnce) {
-  app_.status =
-      "Done! Your old playlists were backed up as 2025-01-01T00-00-00Z. Safely eject "
-      "your headphones now.";
+  app_.status = created_status("2025-01-01T00-00-00Z");
   settle();
   const ImRect create = item(central_id(kCreateButtonText));
   double_click(create.GetCenter());
   EXPECT_EQ(backups_on_disk(), 3u);
   ASSERT_EQ(app_.backups.size(), 3u);
-  EXPECT_EQ(app_.status, "Done! Your old playlists were backed up as " + app_.backups[0] +
-                             ". Safely eject your headphones now.");
+  EXPECT_EQ(app_.status, created_status(app_.backups[0]));
 }
 
 TEST_F(DoubleClicks, TwoClicksFurtherApartThanADoubleClickBothAct) {
@@ -763,7 +751,7 @@ TEST_P(PressKeys, EveryControlOfTheCentralPanelIsReachedByArrowsAndPressedByTheK
   type(key);
   EXPECT_EQ(GImGui->NavWindow, backups_list());
   type(key);
-  EXPECT_THAT(app_.status, StartsWith("Restored playlists from "));
+  EXPECT_EQ(app_.status, restored_status(app_.backups[1], MusicSinceBackup::Same));
 }
 
 TEST_P(PressKeys, DownFromAnOrderBoxShowsTheFocusOnTheNextSection) {
@@ -901,7 +889,7 @@ TEST_P(HeldKeyPresses, AKeyHeldOnAControlPressesItOnce) {
   if (c.restore) {
     EXPECT_EQ(app_.status, restored("2024-01-01T00-00-00Z"));
   } else {
-    EXPECT_THAT(app_.status, StartsWith("Done! "));
+    EXPECT_EQ(app_.status, created_status(app_.backups[0]));
   }
 }
 

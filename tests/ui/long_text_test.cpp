@@ -21,8 +21,8 @@
 #include "support/headphones_fixture.hpp"
 #include "support/imgui_harness.hpp"
 #include "support/temp_dir.hpp"
+#include "ui/actions.hpp"
 #include "ui/app.hpp"
-#include "ui/app_glyphs.hpp"
 #include "ui/central_panel.hpp"
 #include "ui/frame.hpp"
 #include "ui/plan_list.hpp"
@@ -130,7 +130,6 @@ class LongTextTest : public ::testing::TestWithParam<bool> {
           App app;
           open_headphones(app, root_);
           change(app);
-          want_glyphs_of(app);
           std::optional<ImVec2> header;
           const PlanListLayoutObserver observer = [&](std::string_view, PlanListItem item,
                                                       std::size_t, ImVec2 min, ImVec2 max) {
@@ -257,8 +256,7 @@ struct AppTextCase {
 TEST_P(LongTextTest, MegabyteTextsAndNamesAreDrawnCutAndKeptWhole) {
   const std::string text = long_words(kMegabyte);
   const AppTextCase cases[] = {
-      {"status line",
-       [](App& app, const std::string& t) { app.status = "Something went wrong: " + t; },
+      {"status line", [](App& app, const std::string& t) { set_status(app, failed_status(t)); },
        [](const App& app) { return std::string_view(app.status); },
        "Something went wrong: word0 word1"},
       {"song name in an open section",
@@ -271,7 +269,7 @@ TEST_P(LongTextTest, MegabyteTextsAndNamesAreDrawnCutAndKeptWhole) {
        [](App& app, const std::string& t) { std::get<Plan>(*app.plan).playlists[0].folder = t; },
        [](const App& app) { return std::string_view(plan_of(app).playlists[0].folder); },
        "word0 word1"},
-      {"backup name", [](App& app, const std::string& t) { app.backups = {t}; },
+      {"backup name", [](App& app, const std::string& t) { set_backups(app, {t}); },
        [](const App& app) { return std::string_view(app.backups.at(0)); }, "word0 word1"},
   };
   for (const AppTextCase& c : cases) {
@@ -314,8 +312,8 @@ TEST_P(LongTextTest, NamesHoldingFormatAndIdMarkersAreDrawnAsTheyAre) {
           Plan& plan = std::get<Plan>(*app.plan);
           plan.playlists[0].folder = name + " folder";
           plan.playlists[0].songs[0].name = name + " song";
-          app.backups = {name + " backup"};
-          app.status = "Something went wrong: " + name + " status";
+          set_backups(app, {name + " backup"});
+          set_status(app, failed_status(name + " status"));
         },
         [](const App&) { return true; }, true);
     ASSERT_EQ(result.end, BoundedResult::End::Finished);

@@ -4,6 +4,8 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <functional>
+#include <optional>
 #include <ostream>
 #include <set>
 #include <string>
@@ -15,8 +17,10 @@
 #include "support/imgui_harness.hpp"
 #include "support/temp_dir.hpp"
 #include "support/working_directory.hpp"
+#include "ui/backups_list.hpp"
 #include "ui/central_panel.hpp"
 #include "ui/create_app.hpp"
+#include "ui/folder_picker.hpp"
 #include "ui/font_fallback.hpp"
 #include "ui/footer_panel.hpp"
 #include "ui/frame.hpp"
@@ -191,25 +195,100 @@ TEST(FontFallback, FindsSystemFontsOnlyForWhatDejaVuLacks) {
   EXPECT_TRUE(find_fallback_fonts({0x10D0}, "DejaVu Sans Mono", "monospace").empty());
 }
 
-TEST(TextStyles, NamesOnHeadphonesOpenedAtStartOrByRefreshReachTheAtlas) {
-  for (const bool at_start : {true, false}) {
-    TempDir temp;
-    WorkingDirectory in(temp.path());
-    if (at_start) {
-      make_headphones(temp, "H:\\", {"夜の曲/a.mp3"});
-    }
-    ImGuiHarness harness;  // the window sets up its look before it creates the state
-    App app = create_app();
-    harness.settle([&] { update(app); });
-    if (!at_start) {
-      make_headphones(temp, "H:\\", {"夜の曲/a.mp3"});
-      ImGui::ActivateItem(ImGuiHarness::window(kCentralPanelName)->GetID(kRefreshButtonText));
-      harness.settle([&] { update(app); });
-    }
-    ASSERT_TRUE(app.headphones) << at_start;
-    EXPECT_NE(text_styles().body->FindGlyphNoFallback(kNight), nullptr) << at_start;
-  }
+enum class AtStart { NoHeadphones, LatinNames, NightInNames };
+
+// Each way a new text enters the App: the window's start, or what a user does in the central
+// panel. Its characters reach the atlas without the caller asking for them.
+struct NewTextCase {
+  const char* name;
+  AtStart start;  // headphones H:\ with a backup, found by the first scan
+  // What brings a text holding 夜 after the start, with the headphones' folder.
+  std::function<void(const TempDir& temp, App& app, ImGuiHarness& harness)> step;
+  friend void PrintTo(const NewTextCase& c, std::ostream* os) { *os << c.name; }
+};
+
+class NewTexts : public ::testing::TestWithParam<NewTextCase> {
+ protected:
+  void TearDown() override { set_folder_picker(nullptr); }
+};
+
+void click(ImGuiID id, ImGuiHarness& harness, App& app) {
+  ImGui::ActivateItem(id);
+  harness.settle([&] { update(app); });
 }
+
+ImGuiID central_id(const char* label) {
+  return ImGuiHarness::window(kCentralPanelName)->GetID(label);
+}
+
+void browse_to(const fs::path& folder, ImGuiHarness& harness, App& app) {
+  set_folder_picker([folder] { return std::optional<fs::path>(folder); });
+  click(central_id(kBrowseButtonText), harness, app);
+}
+
+TEST_P(NewTexts, ReachTheAtlas) {
+  const NewTextCase& c = GetParam();
+  TempDir temp;
+  WorkingDirectory in(temp.path());
+  if (c.start != AtStart::NoHeadphones) {
+    make_headphones(temp, "H:\\",
+                    {c.start == AtStart::NightInNames ? "夜の曲/a.mp3" : "Rock/a.mp3"},
+                    {"2024-01-01T00-00-00Z"});
+  }
+  ImGuiHarness harness;  // the window sets up its look before it creates the state
+  App app = create_app();
+  harness.settle([&] { update(app); });
+  if (c.step) {
+    ASSERT_EQ(text_styles().body->FindGlyphNoFallback(kNight), nullptr);
+    c.step(temp, app, harness);
+  }
+  ASSERT_TRUE(app.headphones);
+  EXPECT_NE(text_styles().body->FindGlyphNoFallback(kNight), nullptr);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Events, NewTexts,
+    ::testing::Values(
+        NewTextCase{"names_opened_at_start", AtStart::NightInNames, nullptr},
+        NewTextCase{"names_opened_by_refresh", AtStart::NoHeadphones,
+                    [](const TempDir& temp, App& app, ImGuiHarness& harness) {
+                      make_headphones(temp, "H:\\", {"夜の曲/a.mp3"});
+                      click(central_id(kRefreshButtonText), harness, app);
+                    }},
+        NewTextCase{"folder_found_by_a_scan_while_others_are_open", AtStart::LatinNames,
+                    [](const TempDir& temp, App& app, ImGuiHarness& harness) {
+                      make_headphones(temp, "mounts/夜", {"Rock/a.mp3"});
+                      refresh_headphones(app, {temp.path() / "mounts"}, {});
+                      harness.settle([&] { update(app); });
+                      ASSERT_EQ(app.candidates.size(), 1u);
+                    }},
+        NewTextCase{"headphones_path_picked_with_browse", AtStart::LatinNames,
+                    [](const TempDir& temp, App& app, ImGuiHarness& harness) {
+                      browse_to(make_headphones(temp, "夜/SUUNTO", {"Rock/a.mp3"}), harness, app);
+                    }},
+        NewTextCase{"status_of_a_picked_folder_that_is_not_headphones", AtStart::LatinNames,
+                    [](const TempDir& temp, App& app, ImGuiHarness& harness) {
+                      browse_to(temp.make_dir("夜"), harness, app);
+                      ASSERT_FALSE(app.status.empty());
+                    }},
+        NewTextCase{"backup_listed_after_create", AtStart::LatinNames,
+                    [](const TempDir& temp, App& app, ImGuiHarness& harness) {
+                      temp.write("H:\\/PLAYLIST_BACKUPS/夜/PL.TXT", "[]");
+                      click(central_id(kCreateButtonText), harness, app);
+                    }},
+        NewTextCase{"backup_listed_after_restore", AtStart::LatinNames,
+                    [](const TempDir& temp, App& app, ImGuiHarness& harness) {
+                      temp.write("H:\\/PLAYLIST_BACKUPS/夜/PL.TXT", "[]");
+                      const ImGuiWindow* list = ImGuiHarness::child_window(
+                          ImGuiHarness::window(kCentralPanelName), kBackupsAreaName);
+                      ASSERT_NE(list, nullptr);
+                      const std::string backup = "2024-01-01T00-00-00Z";
+                      click(ImHashStr(kRestoreButtonText, 0,
+                                      ImHashStr(backup.data(), backup.size(), list->ID)),
+                            harness, app);
+                      ASSERT_EQ(app.backups.size(), 3u);
+                    }}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
 }  // namespace velmora
