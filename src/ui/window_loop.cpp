@@ -4,6 +4,8 @@
 #include <cmath>
 #include <cstdint>
 #include <optional>
+#include <string>
+#include <utility>
 
 #define GLFW_INCLUDE_NONE
 #include <GL/gl.h>
@@ -26,6 +28,10 @@ namespace velmora {
 namespace {
 
 const WakeObserver* wake_observer = nullptr;
+
+FileError setup_failed(std::string text) {
+  return FileError{ErrorKind::Other, std::move(text)};
+}
 
 std::string glfw_error_text() {
   const char* description = nullptr;
@@ -186,10 +192,9 @@ void observe_wakes(const WakeObserver* observer) {
   wake_observer = observer;
 }
 
-Expected<void, std::string> run_window(const WindowOptions& options,
-                                       const std::function<App()>& create_application) {
+Status run_window(const WindowOptions& options, const std::function<App()>& create_application) {
   if (glfwInit() != GLFW_TRUE) {
-    return "cannot start the window system: " + glfw_error_text();
+    return setup_failed("cannot start the window system: " + glfw_error_text());
   }
   GlfwSession glfw;
 
@@ -210,7 +215,7 @@ Expected<void, std::string> run_window(const WindowOptions& options,
                                         static_cast<int>(std::lround(options.height * scale)),
                                         options.title.c_str(), nullptr, nullptr);
   if (window == nullptr) {
-    return "cannot open the window: " + glfw_error_text();
+    return setup_failed("cannot open the window: " + glfw_error_text());
   }
   GLFWimage icon{options.icon.width, options.icon.height,
                  const_cast<unsigned char*>(options.icon.pixels.data())};
@@ -220,12 +225,12 @@ Expected<void, std::string> run_window(const WindowOptions& options,
 
   imgui.platform_ready = ImGui_ImplGlfw_InitForOpenGL(window, true);
   if (!imgui.platform_ready) {
-    return std::string("cannot connect the toolkit to the window");
+    return setup_failed("cannot connect the toolkit to the window");
   }
   install_input_guard(window);
   imgui.renderer_ready = ImGui_ImplOpenGL3_Init("#version 130");
   if (!imgui.renderer_ready) {
-    return std::string("cannot set up the OpenGL renderer");
+    return setup_failed("cannot set up the OpenGL renderer");
   }
 
   App app = create_application();
