@@ -5,6 +5,7 @@
 
 #include "playlists/expected.hpp"
 #include "ui/app.hpp"
+#include "ui/frame_settling.hpp"
 #include "ui/png_icon.hpp"
 
 namespace velmora {
@@ -17,15 +18,6 @@ struct WindowOptions {
   RgbaImage icon;
 };
 
-// What one wake-up of the window cost: the frames it laid out, how many of them it drew and
-// swapped (a frame that would draw what the screen shows already is not), the time they
-// took together, and the time until the first of them was on screen (0 when none was).
-struct WakeReport {
-  int frames = 0;
-  int shown = 0;
-  double seconds = 0.0;
-  double seconds_to_first_shown = 0.0;
-};
 using WakeObserver = std::function<void(const WakeReport&)>;
 // Makes the window loop tell observer about every wake-up from now on; null stops it. For
 // the benchmarks, which run the real loop; the program itself never sets one.
