@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <span>
-#include <string>
+#include <utility>
 
 #include "ui/create_app.hpp"
 #include "ui/png_icon.hpp"
@@ -22,17 +22,17 @@ constexpr float kWindowHeight = 720.0f;
 }  // namespace
 
 int run_program() {
-  Expected<RgbaImage, std::string> icon =
+  Expected<RgbaImage> icon =
       decode_png(std::span<const std::uint8_t>(velmora_icon_png, velmora_icon_png_end));
   if (!icon) {
-    std::fprintf(stderr, "embedded icon is a valid PNG: %s\n", icon.error().c_str());
+    std::fprintf(stderr, "embedded icon is a valid PNG: %s\n", icon.error().text.c_str());
     return 101;
   }
   const WindowOptions options{kProgramTitle, "velmora", kWindowWidth, kWindowHeight,
                               std::move(icon.value())};
   const auto run = run_window(options, create_app);
   if (!run) {
-    std::fprintf(stderr, "Error: %s\n", run.error().c_str());
+    std::fprintf(stderr, "Error: %s\n", run.error().text.c_str());
     return 1;
   }
   return 0;

@@ -1,7 +1,8 @@
 #include "ui/draw_fingerprint.hpp"
 
-#include <cfloat>
-#include <cstring>
+#include <cstddef>
+
+#include <imgui_internal.h>
 
 namespace velmora {
 namespace {
@@ -91,34 +92,6 @@ std::uint64_t toolkit_state_fingerprint(const ImGuiContext& context) {
     hasher.add_value(window->ScrollbarY);
   }
   return hasher.value();
-}
-
-bool toolkit_owes_frames(const ImGuiContext& context) {
-  if (context.NavInitRequest || context.NavMoveSubmitted || context.NavMoveForwardToNextFrame ||
-      context.NavNextActivateId != 0) {
-    return true;
-  }
-  for (const ImGuiWindow* window : context.Windows) {
-    if (!window->Active) {
-      continue;
-    }
-    if (window->HiddenFramesCanSkipItems > 0 || window->HiddenFramesCannotSkipItems > 0 ||
-        window->HiddenFramesForRenderOnly > 0 || window->AutoFitFramesX > 0 ||
-        window->AutoFitFramesY > 0 || window->ScrollTarget.x != FLT_MAX ||
-        window->ScrollTarget.y != FLT_MAX) {
-      return true;
-    }
-  }
-  return false;
-}
-
-bool FrameSettling::settled(std::uint64_t draw, const ImGuiContext& context) {
-  const std::uint64_t state = toolkit_state_fingerprint(context);
-  const bool repeated = have_previous_ && draw == previous_draw_ && state == previous_state_;
-  previous_draw_ = draw;
-  previous_state_ = state;
-  have_previous_ = true;
-  return repeated && !toolkit_owes_frames(context);
 }
 
 }  // namespace velmora

@@ -6,6 +6,8 @@
 #include <cerrno>
 #include <memory>
 
+#include "playlists/file_helpers.hpp"
+
 namespace velmora {
 namespace {
 
@@ -22,7 +24,7 @@ using Blob = std::unique_ptr<hb_blob_t, BlobDeleter>;
 using Face = std::unique_ptr<hb_face_t, FaceDeleter>;
 
 FileError invalid(const std::filesystem::path& file, const char* why) {
-  return FileError{ErrorKind::InvalidData, file.string() + ": " + why};
+  return io_error_with_path(FileError{ErrorKind::InvalidData, why}, file);
 }
 
 }  // namespace
@@ -32,9 +34,8 @@ Expected<std::string> subset_font(const std::filesystem::path& file, int face_in
   errno = 0;
   const Blob blob(hb_blob_create_from_file_or_fail(file.c_str()));
   if (!blob) {
-    FileError error = errno != 0 ? os_error(errno) : FileError{ErrorKind::Other, "cannot read"};
-    error.text = file.string() + ": " + error.text;
-    return error;
+    return io_error_with_path(
+        errno != 0 ? os_error(errno) : FileError{ErrorKind::Other, "cannot read"}, file);
   }
   if (face_index < 0 || static_cast<unsigned int>(face_index) >= hb_face_count(blob.get())) {
     return invalid(file, "no such face in the font file");
@@ -42,7 +43,7 @@ Expected<std::string> subset_font(const std::filesystem::path& file, int face_in
   const Face face(hb_face_create(blob.get(), static_cast<unsigned int>(face_index)));
   const std::unique_ptr<hb_subset_input_t, InputDeleter> input(hb_subset_input_create_or_fail());
   if (!input) {
-    return FileError{ErrorKind::Other, "out of memory"};
+    return FileError{ErrorKind::OutOfMemory, "out of memory"};
   }
   hb_set_t* unicodes = hb_subset_input_unicode_set(input.get());
   for (const ImWchar c : characters) {

@@ -3,6 +3,8 @@
 #include <png.h>
 
 #include <cstring>
+#include <string>
+#include <utility>
 
 namespace velmora {
 namespace {
@@ -11,24 +13,30 @@ namespace {
 // for gigabytes.
 constexpr png_uint_32 kMaxSide = 4096;
 
-std::string decoder_message(const png_image& image) {
-  return image.message[0] != '\0' ? std::string(image.message) : std::string("unknown error");
+FileError invalid_picture(std::string text) {
+  return FileError{ErrorKind::InvalidData, std::move(text)};
+}
+
+// Frees the decoder's state on the way out.
+FileError decoder_failure(png_image& image) {
+  FileError error =
+      invalid_picture(image.message[0] != '\0' ? std::string(image.message) : "unknown error");
+  png_image_free(&image);
+  return error;
 }
 
 }  // namespace
 
-Expected<RgbaImage, std::string> decode_png(std::span<const std::uint8_t> bytes) {
+Expected<RgbaImage> decode_png(std::span<const std::uint8_t> bytes) {
   png_image image;
   std::memset(&image, 0, sizeof image);
   image.version = PNG_IMAGE_VERSION;
   if (!png_image_begin_read_from_memory(&image, bytes.data(), bytes.size())) {
-    std::string message = decoder_message(image);
-    png_image_free(&image);
-    return message;
+    return decoder_failure(image);
   }
   if (image.width == 0 || image.height == 0 || image.width > kMaxSide || image.height > kMaxSide) {
     png_image_free(&image);
-    return std::string("picture too large for an icon");
+    return invalid_picture("picture too large for an icon");
   }
   image.format = PNG_FORMAT_RGBA;
   RgbaImage decoded;
@@ -36,9 +44,7 @@ Expected<RgbaImage, std::string> decode_png(std::span<const std::uint8_t> bytes)
   decoded.height = static_cast<int>(image.height);
   decoded.pixels.resize(PNG_IMAGE_SIZE(image));
   if (!png_image_finish_read(&image, nullptr, decoded.pixels.data(), 0, nullptr)) {
-    std::string message = decoder_message(image);
-    png_image_free(&image);
-    return message;
+    return decoder_failure(image);
   }
   return decoded;
 }

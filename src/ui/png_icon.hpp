@@ -2,7 +2,6 @@
 
 #include <cstdint>
 #include <span>
-#include <string>
 #include <vector>
 
 #include "playlists/expected.hpp"
@@ -17,7 +16,8 @@ struct RgbaImage {
   std::vector<std::uint8_t> pixels;
 };
 
-// Decodes the bytes of a PNG file, or gives the decoder's description of what is wrong.
-Expected<RgbaImage, std::string> decode_png(std::span<const std::uint8_t> bytes);
+// Decodes the bytes of a PNG file. Bytes that are no picture fit for an icon are InvalidData,
+// with the decoder's description of what is wrong as the text.
+Expected<RgbaImage> decode_png(std::span<const std::uint8_t> bytes);
 
 }  // namespace velmora

@@ -1,9 +1,10 @@
 #include "ui/window_loop.hpp"
 
-#include <chrono>
 #include <cmath>
-#include <cstdint>
+#include <filesystem>
 #include <optional>
+#include <string>
+#include <utility>
 
 #define GLFW_INCLUDE_NONE
 #include <GL/gl.h>
@@ -12,7 +13,6 @@
 #include <backends/imgui_impl_opengl3.h>
 #include <imgui.h>
 
-#include "ui/draw_fingerprint.hpp"
 #include "ui/folder_picker.hpp"
 #include "ui/frame.hpp"
 #include "ui/glfw_input_guard.hpp"
@@ -26,6 +26,10 @@ namespace velmora {
 namespace {
 
 const WakeObserver* wake_observer = nullptr;
+
+FileError setup_failed(std::string text) {
+  return FileError{ErrorKind::Other, std::move(text)};
+}
 
 std::string glfw_error_text() {
   const char* description = nullptr;
@@ -73,16 +77,6 @@ class ImGuiSession {
   ImGuiContext* context_;
 };
 
-// Runs the toolkit's frame and the update, up to the frame's draw data.
-void lay_out_frame(GLFWwindow* window, App& app) {
-  ImGui_ImplOpenGL3_NewFrame();
-  ImGui_ImplGlfw_NewFrame();
-  guard_input_for_frame(window);
-  ImGui::NewFrame();
-  update(app);
-  ImGui::Render();
-}
-
 // Draws the frame just laid out into the back buffer.
 void paint_frame(GLFWwindow* window) {
   int width = 0;
@@ -95,90 +89,40 @@ void paint_frame(GLFWwindow* window) {
   ImGui_ImplOpenGL3_RenderDrawData(ImGui::GetDrawData());
 }
 
-// Draws a frame into the back buffer.
-void render_frame(GLFWwindow* window, App& app) {
-  lay_out_frame(window, app);
-  paint_frame(window);
-}
+// The window's frames: the toolkit's GLFW and OpenGL backends, with the input guard between
+// the window system and the toolkit.
+class WindowFrames final : public FrameHost {
+ public:
+  WindowFrames(GLFWwindow* window, App& app) : window_(window), app_(app) {}
 
-void draw_frame(GLFWwindow* window, App& app) {
-  render_frame(window, app);
-  glfwSwapBuffers(window);
-  drop_input_from_blocking_work();
-}
-
-// Whether the toolkit last saw a mouse button other than it now is. The backend shows a
-// press that came and went between two frames as held for one frame; when the release is
-// taken in the same batch of events, no event is left to wake the window for it, so the
-// window must draw on until the toolkit has seen the button as it is.
-bool mouse_buttons_pending(GLFWwindow* window) {
-  const ImGuiIO& io = ImGui::GetIO();
-  for (int button = 0; button <= GLFW_MOUSE_BUTTON_LAST && button < IM_ARRAYSIZE(io.MouseDown);
-       ++button) {
-    if (io.MouseDown[button] != toolkit_sees_button_down(window, button)) {
-      return true;
-    }
+  void lay_out_frame() override {
+    ImGui_ImplOpenGL3_NewFrame();
+    ImGui_ImplGlfw_NewFrame();
+    guard_input_for_frame(window_);
+    ImGui::NewFrame();
+    update(app_);
+    ImGui::Render();
   }
-  return false;
-}
-
-// Puts the frame just laid out on screen, unless the screen shows the same drawing already.
-// Gives whether it was drawn and swapped.
-bool show_frame_if_changed(GLFWwindow* window, std::uint64_t fingerprint, ShownFrame& shown) {
-  if (!shown.needs_drawing(fingerprint)) {
-    return false;
+  void show_frame() override {
+    paint_frame(window_);
+    glfwSwapBuffers(window_);
   }
-  paint_frame(window);
-  glfwSwapBuffers(window);
-  shown.shown(fingerprint);
-  return true;
-}
-
-// Input the toolkit has not seen as it is yet: a button, or key events held back for a
-// later frame (each of those frames must be drawn, as no event is left to wake the window).
-bool input_pending(GLFWwindow* window) {
-  return mouse_buttons_pending(window) || key_events_waiting();
-}
-
-void draw_until_settled(GLFWwindow* window, App& app, ShownFrame& shown) {
-  const auto start = std::chrono::steady_clock::now();
-  FrameSettling settling;
-  WakeReport report;
-  while (report.frames < kMaxFramesPerWake) {
-    lay_out_frame(window, app);
-    const std::uint64_t fingerprint = draw_fingerprint(*ImGui::GetDrawData());
-    if (show_frame_if_changed(window, fingerprint, shown)) {
-      if (report.shown == 0) {
-        const std::chrono::duration<double> until = std::chrono::steady_clock::now() - start;
-        report.seconds_to_first_shown = until.count();
-      }
-      ++report.shown;
-    }
-    drop_input_from_blocking_work();
-    ++report.frames;
-    if (fonts_need_rebuild()) {
-      // The frame just drawn lacked glyphs; draw again with them.
-      rebuild_fonts();
-      ImGui_ImplOpenGL3_DestroyFontsTexture();
-      ImGui_ImplOpenGL3_CreateFontsTexture();
-      settling.forget();
-      shown.forget();
-      continue;
-    }
-    if (settling.settled(fingerprint, *ImGui::GetCurrentContext()) && !input_pending(window)) {
-      break;
-    }
+  void frame_done() override { drop_input_from_blocking_work(); }
+  void fonts_rebuilt() override {
+    ImGui_ImplOpenGL3_DestroyFontsTexture();
+    ImGui_ImplOpenGL3_CreateFontsTexture();
+  }
+  bool button_down(int button) const override { return toolkit_sees_button_down(window_, button); }
+  bool key_events_waiting() const override { return velmora::key_events_waiting(); }
+  bool take_events() override {
     glfwPollEvents();
-    if (glfwWindowShouldClose(window)) {
-      break;
-    }
+    return !glfwWindowShouldClose(window_);
   }
-  if (wake_observer != nullptr) {
-    const std::chrono::duration<double> spent = std::chrono::steady_clock::now() - start;
-    report.seconds = spent.count();
-    (*wake_observer)(report);
-  }
-}
+
+ private:
+  GLFWwindow* window_;
+  App& app_;
+};
 
 }  // namespace
 
@@ -186,10 +130,9 @@ void observe_wakes(const WakeObserver* observer) {
   wake_observer = observer;
 }
 
-Expected<void, std::string> run_window(const WindowOptions& options,
-                                       const std::function<App()>& create_application) {
+Status run_window(const WindowOptions& options, const std::function<App()>& create_application) {
   if (glfwInit() != GLFW_TRUE) {
-    return "cannot start the window system: " + glfw_error_text();
+    return setup_failed("cannot start the window system: " + glfw_error_text());
   }
   GlfwSession glfw;
 
@@ -210,7 +153,7 @@ Expected<void, std::string> run_window(const WindowOptions& options,
                                         static_cast<int>(std::lround(options.height * scale)),
                                         options.title.c_str(), nullptr, nullptr);
   if (window == nullptr) {
-    return "cannot open the window: " + glfw_error_text();
+    return setup_failed("cannot open the window: " + glfw_error_text());
   }
   GLFWimage icon{options.icon.width, options.icon.height,
                  const_cast<unsigned char*>(options.icon.pixels.data())};
@@ -220,12 +163,12 @@ Expected<void, std::string> run_window(const WindowOptions& options,
 
   imgui.platform_ready = ImGui_ImplGlfw_InitForOpenGL(window, true);
   if (!imgui.platform_ready) {
-    return std::string("cannot connect the toolkit to the window");
+    return setup_failed("cannot connect the toolkit to the window");
   }
   install_input_guard(window);
   imgui.renderer_ready = ImGui_ImplOpenGL3_Init("#version 130");
   if (!imgui.renderer_ready) {
-    return std::string("cannot set up the OpenGL renderer");
+    return setup_failed("cannot set up the OpenGL renderer");
   }
 
   App app = create_application();
@@ -234,18 +177,23 @@ Expected<void, std::string> run_window(const WindowOptions& options,
     glfwFocusWindow(window);
     return picked;
   });
+  // The renderer uploads the atlas in its first frame, so it has nothing to follow yet.
   if (fonts_need_rebuild()) {
     rebuild_fonts();
   }
+  WindowFrames frames(window, app);
   // The first frame, drawn hidden, pays for the atlas upload and the shaders. A hidden
   // window keeps none of its pixels, so the next frame is drawn before the window is shown
   // and handed over right behind the request to show it; should the window system show the
   // window before the frame arrives, it paints it in the frame's own background colour,
   // never black.
-  draw_frame(window, app);
+  frames.lay_out_frame();
+  frames.show_frame();
+  frames.frame_done();
   const ImVec4 background = ImGui::GetStyle().Colors[ImGuiCol_WindowBg];
   set_native_background(window, background.x, background.y, background.z);
-  render_frame(window, app);
+  frames.lay_out_frame();
+  paint_frame(window);
   if (!map_native_window(window)) {
     glfwShowWindow(window);
   }
@@ -253,7 +201,10 @@ Expected<void, std::string> run_window(const WindowOptions& options,
   ShownFrame shown;
   shown.forget_on_damage(window);
   while (!glfwWindowShouldClose(window)) {
-    draw_until_settled(window, app, shown);
+    const WakeReport wake = settle_frames(frames, shown);
+    if (wake_observer != nullptr) {
+      (*wake_observer)(wake);
+    }
     if (glfwWindowShouldClose(window)) {
       break;
     }

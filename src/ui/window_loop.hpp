@@ -5,6 +5,7 @@
 
 #include "playlists/expected.hpp"
 #include "ui/app.hpp"
+#include "ui/frame_settling.hpp"
 #include "ui/png_icon.hpp"
 
 namespace velmora {
@@ -17,26 +18,16 @@ struct WindowOptions {
   RgbaImage icon;
 };
 
-// Opens the one window, asks create_application for the state once the window exists, and
-// draws frames with update() until the user closes it. Frames are drawn only after events,
-// and only as many as the toolkit needs to settle, so an idle window costs nothing. Gives a
-// description naming the failed step when the window system, the window or its renderer
-// cannot be set up.
-// What one wake-up of the window cost: the frames it laid out, how many of them it drew and
-// swapped (a frame that would draw what the screen shows already is not), the time they
-// took together, and the time until the first of them was on screen (0 when none was).
-struct WakeReport {
-  int frames = 0;
-  int shown = 0;
-  double seconds = 0.0;
-  double seconds_to_first_shown = 0.0;
-};
 using WakeObserver = std::function<void(const WakeReport&)>;
 // Makes the window loop tell observer about every wake-up from now on; null stops it. For
 // the benchmarks, which run the real loop; the program itself never sets one.
 void observe_wakes(const WakeObserver* observer);
 
-Expected<void, std::string> run_window(const WindowOptions& options,
-                                       const std::function<App()>& create_application);
+// Opens the one window, asks create_application for the state once the window exists, and
+// draws frames with update() until the user closes it. Frames are drawn only after events,
+// and only as many as the toolkit needs to settle, so an idle window costs nothing. Fails
+// with a text naming the step when the window system, the window or its renderer cannot be
+// set up.
+Status run_window(const WindowOptions& options, const std::function<App()>& create_application);
 
 }  // namespace velmora

@@ -29,7 +29,7 @@ TEST(EmbeddedIcon, IsAn8BitRgbaPngWithoutInterlace) {
 
 TEST(EmbeddedIcon, DecodesTo256By256StraightRgba) {
   const auto decoded = decode_png(icon_bytes());
-  ASSERT_TRUE(decoded) << decoded.error();
+  ASSERT_TRUE(decoded) << decoded.error().text;
   EXPECT_EQ(decoded->width, 256);
   EXPECT_EQ(decoded->height, 256);
   ASSERT_EQ(decoded->pixels.size(), 262144u);

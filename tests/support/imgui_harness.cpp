@@ -1,8 +1,9 @@
 #include "support/imgui_harness.hpp"
 
 #include <string>
+#include <utility>
 
-#include "ui/draw_fingerprint.hpp"
+#include "ui/frame_settling.hpp"
 #include "ui/text_styles.hpp"
 #include "ui/window_look.hpp"
 
@@ -17,6 +18,42 @@ void build_atlas() {
 }
 
 }  // namespace
+
+// The window's frames without the window: laid out, never shown.
+class ImGuiHarness::Frames final : public FrameHost {
+ public:
+  Frames(ImGuiHarness& harness, const std::function<void()>& body,
+         std::function<void()> between_frames = {})
+      : harness_(harness), body_(body), between_frames_(std::move(between_frames)) {}
+
+  void lay_out_frame() override {
+    // As the window's backend does: a press since the last frame shows as held for this one.
+    ImGuiIO& io = ImGui::GetIO();
+    for (int button = 0; button < IM_ARRAYSIZE(io.MouseDown); ++button) {
+      io.MouseDown[button] = harness_.buttons_pressed_[button] || harness_.buttons_down_[button];
+      harness_.buttons_pressed_[button] = false;
+    }
+    ImGui::NewFrame();
+    body_();
+    ImGui::Render();
+  }
+  void show_frame() override {}
+  void frame_done() override {}
+  void fonts_rebuilt() override { build_atlas(); }
+  bool button_down(int button) const override { return harness_.buttons_down_[button]; }
+  bool key_events_waiting() const override { return false; }
+  bool take_events() override {
+    if (between_frames_) {
+      between_frames_();
+    }
+    return true;
+  }
+
+ private:
+  ImGuiHarness& harness_;
+  const std::function<void()>& body_;
+  std::function<void()> between_frames_;
+};
 
 ImGuiHarness::ImGuiHarness(float width, float height, float scale) {
   context_ = ImGui::CreateContext();
@@ -40,45 +77,26 @@ ImGuiHarness::~ImGuiHarness() {
 }
 
 void ImGuiHarness::frame(const std::function<void()>& body) {
-  ImGui::NewFrame();
-  body();
-  ImGui::Render();
-  if (fonts_need_rebuild()) {
-    rebuild_fonts();
-    build_atlas();
-  }
+  Frames frames(*this, body);
+  frames.lay_out_frame();
+  rebuild_fonts_if_needed(frames);
 }
 
 int ImGuiHarness::settle(const std::function<void()>& body, int max_frames,
                          const std::function<void()>& between_frames) {
-  FrameSettling settling;
-  int frames = 0;
-  while (frames < max_frames) {
-    const bool rebuilding = fonts_need_rebuild();
-    frame(body);
-    ++frames;
-    if (rebuilding) {
-      settling.forget();
-      continue;
-    }
-    if (settling.settled(*ImGui::GetDrawData(), *GImGui)) {
-      break;
-    }
-    if (between_frames) {
-      between_frames();
-    }
-  }
-  return frames;
+  Frames frames(*this, body, between_frames);
+  return settle_frames(frames, shown_, max_frames).frames;
 }
 
 void ImGuiHarness::move_mouse(float x, float y) {
   ImGui::GetIO().MousePos = ImVec2(x, y);
 }
 void ImGuiHarness::press(int button) {
-  ImGui::GetIO().MouseDown[button] = true;
+  buttons_down_[button] = true;
+  buttons_pressed_[button] = true;
 }
 void ImGuiHarness::release(int button) {
-  ImGui::GetIO().MouseDown[button] = false;
+  buttons_down_[button] = false;
 }
 
 void ImGuiHarness::key_down(ImGuiKey key) {

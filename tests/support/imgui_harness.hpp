@@ -1,5 +1,6 @@
 #pragma once
 
+#include <array>
 #include <functional>
 #include <optional>
 #include <string_view>
@@ -7,14 +8,17 @@
 #include <imgui.h>
 #include <imgui_internal.h>
 
-#include "ui/draw_fingerprint.hpp"
+#include "ui/frame_settling.hpp"
+#include "ui/shown_frame.hpp"
 
 namespace velmora::testing {
 
 // A real Dear ImGui context with no GPU behind it: frames are laid out and their draw data
-// built, but nothing is shown. It has the program's own look and fonts, and rebuilds the
-// font atlas between frames as the window does, so its layout is the real window's. Input is
-// simulated through ImGuiIO between frames.
+// built, but nothing is shown. It has the program's own look and fonts, rebuilds the font
+// atlas after a frame that asks for glyphs, and settles by the window's own loop, so its
+// layout and its frames are the real window's. Input is simulated between frames: the
+// pointer and keys through ImGuiIO, the mouse buttons as the window system has them, which
+// the toolkit sees at the start of the next frame as the window's backend shows them.
 class ImGuiHarness {
  public:
   // `scale` is the display's content scale the look and fonts are set up for.
@@ -26,13 +30,15 @@ class ImGuiHarness {
   // Runs one frame: NewFrame, body, Render, then the font atlas rebuild if the frame asked
   // for glyphs.
   void frame(const std::function<void()>& body);
-  // Runs frames by the window's own rule for one wake-up (at most max_frames), as the window
-  // does after each event, and gives the number of frames run. between_frames stands for
-  // the events the window would take in between (it polls after each unsettled frame).
+  // Runs the window's frames of one wake-up (at most max_frames), as the window does after
+  // each event, and gives the number of frames run. between_frames stands for the events the
+  // window would take in between (it polls after each unsettled frame).
   int settle(const std::function<void()>& body, int max_frames = kMaxFramesPerWake,
              const std::function<void()>& between_frames = {});
 
   void move_mouse(float x, float y);
+  // A button pressed or let go; a press let go again before the next frame is still seen
+  // for one frame.
   void press(int button = 0);
   void release(int button = 0);
 
@@ -59,7 +65,12 @@ class ImGuiHarness {
   std::optional<ImRect> find_item(ImGuiID id, const std::function<void()>& body);
 
  private:
+  class Frames;
+
   ImGuiContext* context_ = nullptr;
+  ShownFrame shown_;
+  std::array<bool, ImGuiMouseButton_COUNT> buttons_down_{};
+  std::array<bool, ImGuiMouseButton_COUNT> buttons_pressed_{};  // since the last frame
   bool hovers(ImGuiID id, ImVec2 at, const std::function<void()>& body);
 };
 

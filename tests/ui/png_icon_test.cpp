@@ -32,7 +32,7 @@ TEST(DecodePng, GivesStraightRgbaRowsTopToBottom) {
   // Two pixels: opaque red, then half-transparent green (not premultiplied).
   const std::vector<std::uint8_t> rgba = {255, 0, 0, 255, 0, 200, 0, 128};
   const auto decoded = decode_png(encode(2, 1, PNG_FORMAT_RGBA, rgba));
-  ASSERT_TRUE(decoded) << decoded.error();
+  ASSERT_TRUE(decoded) << decoded.error().text;
   EXPECT_EQ(decoded->width, 2);
   EXPECT_EQ(decoded->height, 1);
   EXPECT_EQ(decoded->pixels, rgba);
@@ -40,7 +40,7 @@ TEST(DecodePng, GivesStraightRgbaRowsTopToBottom) {
 
 TEST(DecodePng, ConvertsOtherColourTypesToRgba) {
   const auto decoded = decode_png(encode(1, 2, PNG_FORMAT_GRAY, {10, 250}));
-  ASSERT_TRUE(decoded) << decoded.error();
+  ASSERT_TRUE(decoded) << decoded.error().text;
   EXPECT_EQ(decoded->pixels, (std::vector<std::uint8_t>{10, 10, 10, 255, 250, 250, 250, 255}));
 }
 
@@ -52,10 +52,11 @@ struct BrokenCase {
 
 class BrokenPng : public ::testing::TestWithParam<BrokenCase> {};
 
-TEST_P(BrokenPng, IsRefusedWithTheDecodersDescription) {
+TEST_P(BrokenPng, IsRefusedAsInvalidDataWithADescription) {
   const auto decoded = decode_png(GetParam().bytes);
   ASSERT_FALSE(decoded);
-  EXPECT_FALSE(decoded.error().empty());
+  EXPECT_EQ(decoded.error().kind, ErrorKind::InvalidData);
+  EXPECT_FALSE(decoded.error().text.empty());
 }
 
 std::vector<std::uint8_t> truncated() {
@@ -70,12 +71,18 @@ std::vector<std::uint8_t> corrupt_header() {
   return bytes;
 }
 
+// A well-formed picture, but no icon: the decoder would give it the memory it asks for.
+std::vector<std::uint8_t> wider_than_an_icon() {
+  return encode(4097, 1, PNG_FORMAT_GRAY, std::vector<std::uint8_t>(4097, 7));
+}
+
 INSTANTIATE_TEST_SUITE_P(Bytes, BrokenPng,
                          ::testing::Values(BrokenCase{"empty", {}},
                                            BrokenCase{"not_a_png",
                                                       {'G', 'I', 'F', '8', '9', 'a', 0, 0}},
                                            BrokenCase{"truncated", truncated()},
-                                           BrokenCase{"corrupt_header", corrupt_header()}),
+                                           BrokenCase{"corrupt_header", corrupt_header()},
+                                           BrokenCase{"wider_than_an_icon", wider_than_an_icon()}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
