@@ -1,8 +1,13 @@
-// The whole window's headless frame with a 50,000-song plan and one open playlist of 5,000
-// songs, in a real Dear ImGui context (no GPU: layout and draw lists, no pixels).
+// The whole window's headless frame in a real Dear ImGui context (no GPU: layout and draw
+// lists, no pixels): a 50,000-song plan with one open playlist of 5,000 songs, one playlist of
+// 200,000 songs open, and a plan of 20,000 playlists with every section closed.
 #include <benchmark/benchmark.h>
 #include <imgui_internal.h>
 
+#include <algorithm>
+#include <array>
+#include <cstdio>
+#include <filesystem>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -23,46 +28,101 @@ namespace velmora::bench {
 namespace {
 
 constexpr std::string_view kBigFolder = "Big Mix";
+constexpr std::size_t kManySections = 20000;
 
-// The App opened on the device, kept for all benchmarks of this program.
-App* opened_app() {
-  static App app;
-  static const bool ready = [] {
-    const auto device = bench_device(50000, 5000);
-    if (!device) {
-      return false;
-    }
-    open_headphones(app, *device);
-    return app.plan && std::holds_alternative<Plan>(*app.plan);
-  }();
-  return ready ? &app : nullptr;
+// An App opened on a generated device, or nothing when the device did not open to a plan.
+App* open_device(App& app, std::size_t songs, std::size_t big_folder) {
+  const auto device = bench_device(songs, big_folder);
+  if (!device) {
+    return nullptr;
+  }
+  open_headphones(app, *device);
+  return app.plan && std::holds_alternative<Plan>(*app.plan) ? &app : nullptr;
 }
 
-PlaylistPlan* big_playlist(App& app) {
+// The App opened on the 50,000-song device, kept for all benchmarks of this program.
+App* opened_app() {
+  static App app;
+  static App* const ready = open_device(app, 50000, 5000);
+  return ready;
+}
+
+// The App opened on a device whose 200,000 songs all lie in "Big Mix".
+App* huge_playlist_app() {
+  static App app;
+  static App* const ready = open_device(app, 200000, 200000);
+  return ready;
+}
+
+// A plan of 20,000 playlists of three songs each, built in memory: no generated device holds
+// that many folders. The names mix scripts as the device generator's do; every folder is
+// different, and they are in ascending byte order, as a plan keeps them.
+App* many_sections_app() {
+  static App app;
+  static App* const ready = [] {
+    constexpr std::array<std::string_view, 12> kWords = {"Blue",   "Night", "Océan",  "Lumière",
+                                                         "Straße", "Ночь",  "Звезда", "Θάλασσα",
+                                                         "Ήλιος",  "東京",  "青い空", "Summer"};
+    Plan plan;
+    for (std::size_t i = 0; i < kManySections; ++i) {
+      PlaylistPlan playlist;
+      playlist.folder = std::to_string(1968 + i % 57) + " - " +
+                        std::string(kWords[(i / 57) % kWords.size()]) + " " +
+                        std::string(kWords[(i / 7) % kWords.size()]) + " " + std::to_string(i);
+      for (int song = 1; song <= 3; ++song) {
+        playlist.songs.push_back(Song{"Track " + std::to_string(song) + ".mp3", "0x1000",
+                                      "/MUSIC/x.mp3",
+                                      130000000000000000 + static_cast<FileTime>(i * 3 + song)});
+      }
+      plan.playlists.push_back(std::move(playlist));
+    }
+    std::sort(plan.playlists.begin(), plan.playlists.end(),
+              [](const PlaylistPlan& a, const PlaylistPlan& b) { return a.folder < b.folder; });
+    for (std::size_t i = 0; i < plan.playlists.size(); ++i) {
+      char id[16];
+      std::snprintf(id, sizeof id, "%08x", static_cast<unsigned>(i + 1));
+      plan.playlists[i].sort_id = id;
+      std::snprintf(id, sizeof id, "%08x", static_cast<unsigned>((i + 1) * 2654435761u));
+      plan.playlists[i].playlist_id = id;
+    }
+    app.headphones = std::filesystem::path("/media/H");
+    app.plan = std::move(plan);
+    want_glyphs_of(app);
+    return &app;
+  }();
+  return ready;
+}
+
+PlaylistPlan* playlist_named(App& app, std::string_view folder) {
   for (PlaylistPlan& playlist : std::get<Plan>(*app.plan).playlists) {
-    if (playlist.folder == kBigFolder) {
+    if (playlist.folder == folder) {
       return &playlist;
     }
   }
   return nullptr;
 }
 
-// Frames of the opened App; with `open_big` the big playlist's section is opened first.
-void frames(benchmark::State& state, bool open_big) {
-  App* app = opened_app();
-  if (app == nullptr || big_playlist(*app) == nullptr) {
-    state.SkipWithError("the device did not open to a plan with the big playlist");
+PlaylistPlan* big_playlist(App& app) {
+  return playlist_named(app, kBigFolder);
+}
+
+// Frames of `app` with the section of `folder` scrolled to the top of the list; with `open`
+// that section is opened first.
+void frames(benchmark::State& state, App* app, std::string_view folder, bool open) {
+  const PlaylistPlan* playlist = app != nullptr ? playlist_named(*app, folder) : nullptr;
+  if (playlist == nullptr) {
+    state.SkipWithError("the device did not open to a plan with the wanted playlist");
     return;
   }
   testing::ImGuiHarness harness;
-  // The plan list reports each section header it lays out; the big playlist's header is
-  // opened through the toolkit's own storage and scrolled to the top of the list, as a user
-  // would scroll to it and click it.
+  // The plan list reports each section header it lays out; the wanted header is opened
+  // through the toolkit's own storage and scrolled to the top of the list, as a user would
+  // scroll to it and click it.
   bool seen = false;
-  const PlanListLayoutObserver observer = [&](std::string_view folder, PlanListItem item,
+  const PlanListLayoutObserver observer = [&](std::string_view seen_folder, PlanListItem item,
                                               std::size_t, ImVec2, ImVec2) {
-    if (!seen && item == PlanListItem::SectionHeader && folder == kBigFolder) {
-      if (open_big) {
+    if (!seen && item == PlanListItem::SectionHeader && seen_folder == folder) {
+      if (open) {
         ImGui::GetStateStorage()->SetInt(ImGui::GetItemID(), 1);
       }
       ImGui::SetScrollHereY(0.0f);
@@ -75,21 +135,23 @@ void frames(benchmark::State& state, bool open_big) {
   }
   observe_plan_list_layout(nullptr);
   if (!seen) {
-    state.SkipWithError("the big playlist's section was never laid out");
+    state.SkipWithError("the wanted playlist's section was never laid out");
     return;
   }
   std::size_t rows = 0;
-  const PlanListLayoutObserver count_rows = [&](std::string_view folder, PlanListItem item,
+  const PlanListLayoutObserver count_rows = [&](std::string_view seen_folder, PlanListItem item,
                                                 std::size_t, ImVec2, ImVec2) {
-    rows += folder == kBigFolder && item == PlanListItem::SongRow;
+    rows += seen_folder == folder && item == PlanListItem::SongRow;
   };
   observe_plan_list_layout(&count_rows);
   harness.frame([&] { update(*app); });
   observe_plan_list_layout(nullptr);
-  if (rows != (open_big ? 5000u : 0u)) {
-    state.SkipWithError("the big playlist's section is not as expected");
+  if (rows != (open ? playlist->songs.size() : 0u)) {
+    state.SkipWithError("the wanted playlist's section is not as expected");
     return;
   }
+  // Once more unobserved, so that the first timed frame is like every other.
+  harness.frame([&] { update(*app); });
   for (auto _ : state) {
     harness.frame([&] { update(*app); });
   }
@@ -98,13 +160,25 @@ void frames(benchmark::State& state, bool open_big) {
 }
 
 void BM_Frame(benchmark::State& state) {
-  frames(state, true);
+  frames(state, opened_app(), kBigFolder, true);
 }
 
 // Where the frame's time goes: the same plan with every section closed, and the order of the
-// open playlist alone (computed once per frame).
+// open playlist alone.
 void BM_FrameSectionsClosed(benchmark::State& state) {
-  frames(state, false);
+  frames(state, opened_app(), kBigFolder, false);
+}
+
+// One playlist of 200,000 songs open: what the frame costs for rows that are not in view.
+void BM_FrameHugePlaylistOpen(benchmark::State& state) {
+  frames(state, huge_playlist_app(), kBigFolder, true);
+}
+
+// 20,000 sections, all closed, the list scrolled to the middle one.
+void BM_FrameManySectionsClosed(benchmark::State& state) {
+  App* app = many_sections_app();
+  const std::string middle = std::get<Plan>(*app->plan).playlists[kManySections / 2].folder;
+  frames(state, app, middle, false);
 }
 
 void BM_FrameOpenPlaylistOrder(benchmark::State& state) {
@@ -218,6 +292,8 @@ void BM_FrameOpenPlaylistByteSort(benchmark::State& state) {
 BENCHMARK(BM_FrameNoHeadphones)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Frame)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_FrameSectionsClosed)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FrameHugePlaylistOpen)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FrameManySectionsClosed)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_FrameNoticesOpen)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_FrameMegabyteTexts)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_NoticesWrapOnce)->Unit(benchmark::kMillisecond);

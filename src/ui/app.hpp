@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "playlists/opening.hpp"
+#include "ui/plan_list_cache.hpp"
 #include "ui/wrapped_text.hpp"
 
 namespace velmora {
@@ -21,6 +22,7 @@ struct App {
   std::string status;                               // one line; empty means none
   bool show_about = false;
   WrappedTextLayout notices_layout;  // the About window's notices, laid out once per width
+  PlanListCache plan_list;           // the plan list's ids, orders and rows between frames
 };
 
 // Tests the folder, builds its plan (or error text), lists its backups and stores all three.

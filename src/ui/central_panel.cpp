@@ -68,7 +68,7 @@ void plan_block(App& app) {
   scroll_new_plan_to_top(plan);
   {
     FittedScrollArea area(kPlanAreaName, ImGui::GetContentRegionAvail().y * kPlanAreaShare);
-    playlist_plans_ui(plan.playlists);
+    playlist_plans_ui(plan.playlists, app.plan_list);
   }
   ImGui::Dummy(ImVec2(0.0f, kSpaceAboveCreate * ui_scale()));
   const bool create = ImGui::Button(kCreateButtonText);

@@ -47,4 +47,18 @@ std::optional<DropSpot> visible_drop_spot(std::span<const RowExtent> rows, float
   return DropSpot{gap, line_y};
 }
 
+std::optional<DropSpot> visible_drop_spot_in_run(std::span<const RowExtent> rows,
+                                                 std::size_t first_row, float left, float right,
+                                                 const DropArea& visible, float line_width, float x,
+                                                 float y) {
+  // A pointer inside the visible part lies below the centres of every row before the run, and
+  // the part of the drop area in view is the same as the whole list's, since the run begins
+  // and ends outside the view.
+  std::optional<DropSpot> spot = visible_drop_spot(rows, left, right, visible, line_width, x, y);
+  if (spot) {
+    spot->gap += first_row;
+  }
+  return spot;
+}
+
 }  // namespace velmora

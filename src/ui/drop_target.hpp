@@ -53,4 +53,14 @@ std::optional<DropSpot> visible_drop_spot(std::span<const RowExtent> rows, float
                                           const DropArea& visible, float line_width, float x,
                                           float y);
 
+// visible_drop_spot of a long list of which only a run of rows is at hand: `rows` are the rows
+// from row `first_row` on, the first of them wholly above `visible` unless it is the list's
+// first, the last wholly below unless it is the list's last (drop_run in ui/row_layout.hpp
+// gives such a run). Gives the spot the whole list gives, its gap counted in the whole list.
+// `rows` must not be empty.
+std::optional<DropSpot> visible_drop_spot_in_run(std::span<const RowExtent> rows,
+                                                 std::size_t first_row, float left, float right,
+                                                 const DropArea& visible, float line_width, float x,
+                                                 float y);
+
 }  // namespace velmora

@@ -10,11 +10,13 @@
 #include <imgui.h>
 
 #include "playlists/plan.hpp"
+#include "ui/plan_list_cache.hpp"
 
 namespace velmora {
 
-// One collapsing section per playlist, with its order choice and draggable song rows.
-void playlist_plans_ui(std::vector<PlaylistPlan>& playlists);
+// One collapsing section per playlist, with its order choice and draggable song rows. `cache`
+// holds what the list keeps between frames, for these playlists or any others.
+void playlist_plans_ui(std::vector<PlaylistPlan>& playlists, PlanListCache& cache);
 
 // The label the order choice shows for each order.
 std::string_view sort_order_label(SortOrder order);
@@ -27,7 +29,8 @@ bool pointer_released_check(const ImGuiIO& io);
 
 // Sees the rectangles the plan list lays out (screen points), so tests can find the widgets
 // through the toolkit's own layout instead of measuring it by hand. `index` is the order's
-// value for an order entry, the row for a song row, and 0 otherwise.
+// value for an order entry, the row for a song row, and 0 otherwise. Every row of an open
+// section is seen, in row order, also the rows out of view that are not drawn.
 enum class PlanListItem : std::uint8_t { SectionHeader, OrderCombo, OrderEntry, SongRow };
 using PlanListLayoutObserver = std::function<void(std::string_view folder, PlanListItem item,
                                                   std::size_t index, ImVec2 min, ImVec2 max)>;

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <functional>
 #include <limits>
+#include <numeric>
 #include <optional>
 #include <string>
 #include <vector>
@@ -277,7 +278,7 @@ class PlanListTest : public ::testing::Test {
         ImGui::LogToBuffer(0);  // depth 0: logging must not open the sections by itself
       }
       ImGui::BeginChild("plans", ImVec2(0.0f, list_height_));
-      playlist_plans_ui(playlists_);
+      playlist_plans_ui(playlists_, cache_);
       list_clip_ = ImGui::GetCurrentWindow()->ClipRect;
       ImGui::EndChild();
       if (log_text) {
@@ -391,6 +392,7 @@ class PlanListTest : public ::testing::Test {
   std::optional<ImRect> cover_;  // a window drawn over the list there
   ImRect list_clip_;             // the scroll area's clip rectangle in the last frame
   std::vector<PlaylistPlan> playlists_;
+  PlanListCache cache_;
   std::vector<SeenItem> seen_;
   PlanListLayoutObserver observer_;
   std::string logged_;
@@ -1008,6 +1010,257 @@ TEST_F(PlanListTest, RowsOfALongPlaylistAllGetTheirPlace) {
   for (std::size_t i = 1; i < places.size(); ++i) {
     ASSERT_GT(places[i].Min.y, places[i - 1].Max.y) << "row " << i;
   }
+}
+
+// ---- Long lists: only the rows in view are drawn, from what the list keeps between frames --
+
+// A row as a frame drew it, read from the text the frame logged: its number and its label.
+struct DrawnRow {
+  std::size_t number = 0;
+  std::string label;
+};
+
+std::vector<DrawnRow> drawn_rows(const std::string& logged) {
+  std::vector<DrawnRow> rows;
+  std::size_t begin = 0;
+  while (begin < logged.size()) {
+    std::size_t end = logged.find('\n', begin);
+    if (end == std::string::npos) {
+      end = logged.size();
+    }
+    const std::string line = logged.substr(begin, end - begin);
+    begin = end + 1;
+    const std::size_t digits = line.find_first_not_of(' ');
+    const std::size_t dot = line.find_first_not_of("0123456789", digits);
+    if (digits == std::string::npos || dot == digits || dot == std::string::npos ||
+        line.compare(dot, 2, ". ") != 0) {
+      continue;
+    }
+    rows.push_back(DrawnRow{std::stoul(line.substr(digits, dot - digits)), line});
+  }
+  return rows;
+}
+
+// Names that sort in walk order; every seventh wraps over several lines.
+std::vector<std::string> numbered_names(int count) {
+  std::vector<std::string> names;
+  for (int i = 0; i < count; ++i) {
+    std::string name = "song " +
+                       std::string(i < 10    ? "00"
+                                   : i < 100 ? "0"
+                                             : "") +
+                       std::to_string(i);
+    if (i % 7 == 3) {
+      for (int word = 0; word < 30; ++word) {
+        name += " word";
+      }
+    }
+    names.push_back(name + ".mp3");
+  }
+  return names;
+}
+
+TEST_F(PlanListTest, LongPlaylistDrawsOnlyItsRowsInViewAndScrollingShowsEveryRowOnceInOrder) {
+  playlists_ = {make_playlist("Big", numbered_names(600))};
+  list_height_ = 300.0f;
+  open_section("Big");
+  const std::vector<std::string> shown = displayed_names(playlists_[0]);
+  ImGuiWindow* area = ImGuiHarness::child_window(ImGuiHarness::window("Velmora"), "plans");
+  ASSERT_NE(area, nullptr);
+  std::vector<std::size_t> seen;  // the rows in the order they came into view
+  for (int page = 0; page < 1000; ++page) {
+    frame(true);
+    const std::vector<ImRect> places = rows("Big");
+    ASSERT_EQ(places.size(), shown.size());
+    std::vector<std::size_t> in_view;
+    for (std::size_t row = 0; row < places.size(); ++row) {
+      if (places[row].Min.y < list_clip_.Max.y && places[row].Max.y > list_clip_.Min.y) {
+        in_view.push_back(row);
+      }
+    }
+    std::vector<std::size_t> drawn;
+    for (const DrawnRow& row : drawn_rows(logged_)) {
+      ASSERT_GE(row.number, 1u);
+      ASSERT_LE(row.number, shown.size());
+      drawn.push_back(row.number - 1);
+      EXPECT_EQ(row.label, song_row_label(row.number - 1, shown[row.number - 1]));
+    }
+    ASSERT_EQ(drawn, in_view) << "scrolled to " << area->Scroll.y;
+    ASSERT_FALSE(drawn.empty());
+    // A page begins at or before the row after the last one seen, so none is skipped.
+    ASSERT_LE(drawn.front(), seen.empty() ? 0 : seen.back() + 1)
+        << "scrolled to " << area->Scroll.y;
+    for (std::size_t row : drawn) {
+      if (seen.empty() || row > seen.back()) {
+        seen.push_back(row);
+      }
+    }
+    if (area->Scroll.y >= area->ScrollMax.y) {
+      break;
+    }
+    ImGui::SetScrollY(area, area->Scroll.y + 0.8f * list_clip_.GetHeight());
+  }
+  std::vector<std::size_t> every(shown.size());
+  std::iota(every.begin(), every.end(), std::size_t{0});
+  EXPECT_EQ(seen, every);
+}
+
+TEST_F(PlanListTest, DrawnRowsFollowEveryOrderChoiceDropAndNewPlanAtOnce) {
+  // Dated in walk order, so oldest first is the walk order.
+  playlists_ = {make_playlist("Rock", {"b.mp3", "a.mp3", "d.mp3", "c.mp3"})};
+  open_section("Rock");
+  const auto drawn_names = [&] {
+    frame(true);
+    std::vector<std::string> names;
+    for (const DrawnRow& row : drawn_rows(logged_)) {
+      names.push_back(row.label.substr(std::string("  1. ").size()));
+    }
+    return names;
+  };
+  struct Step {
+    const char* name;
+    std::function<void()> act;
+    std::vector<std::string> shown;
+  };
+  const Step steps[] = {
+      {"as opened", [] {}, {"a.mp3", "b.mp3", "c.mp3", "d.mp3"}},
+      {"Name (Z to A)",
+       [&] { choose_order("Rock", SortOrder::NameZToA); },
+       {"d.mp3", "c.mp3", "b.mp3", "a.mp3"}},
+      {"newest first",
+       [&] { choose_order("Rock", SortOrder::NewestFirst); },
+       {"c.mp3", "d.mp3", "a.mp3", "b.mp3"}},
+      {"the first row dropped below the last",
+       [&] {
+         const std::vector<ImRect> places = rows("Rock");
+         drag_to(places[0].GetCenter(), ImVec2(places[3].GetCenter().x, places[3].Max.y - 1.0f));
+         release();
+       },
+       {"d.mp3", "a.mp3", "b.mp3", "c.mp3"}},
+      {"oldest first",
+       [&] { choose_order("Rock", SortOrder::OldestFirst); },
+       {"b.mp3", "a.mp3", "d.mp3", "c.mp3"}},
+      {"custom again",
+       [&] { choose_order("Rock", SortOrder::Custom); },
+       {"d.mp3", "a.mp3", "b.mp3", "c.mp3"}},
+      {"the last row dropped above the first, the order custom already",
+       [&] {
+         const std::vector<ImRect> places = rows("Rock");
+         drag_to(places[3].GetCenter(), ImVec2(places[0].GetCenter().x, places[0].Min.y + 1.0f));
+         release();
+       },
+       {"c.mp3", "d.mp3", "a.mp3", "b.mp3"}},
+      {"name again, then new headphones with the same folder and as many songs",
+       [&] {
+         choose_order("Rock", SortOrder::NameAToZ);
+         frame();
+         // Every opening draws new random playlist ids.
+         playlists_ = {make_playlist("Rock", {"w.mp3", "z.mp3", "x.mp3", "y.mp3"})};
+         playlists_[0].playlist_id = "5eed1d00";
+       },
+       {"w.mp3", "x.mp3", "y.mp3", "z.mp3"}},
+  };
+  for (const Step& step : steps) {
+    step.act();
+    EXPECT_THAT(drawn_names(), ElementsAreArray(step.shown)) << step.name;
+    EXPECT_THAT(displayed_names(playlists_[0]), ElementsAreArray(step.shown)) << step.name;
+  }
+}
+
+TEST_F(PlanListTest, FoldersThatLookAlikeKeepTheirOwnOpenStateAcrossPlans) {
+  const std::string plain = "Mix";
+  const std::string joined = "Mix\xE2\x80\x8B";  // ends in a zero-width space, which draws nothing
+  playlists_ = {make_playlist(plain, {"a.mp3"}), make_playlist(joined, {"b.mp3"})};
+  frame(true);
+  const std::size_t first_title = logged_.find("Mix (1 songs)");
+  ASSERT_NE(first_title, std::string::npos);
+  EXPECT_NE(logged_.find("Mix (1 songs)", first_title + 1), std::string::npos)
+      << "the two titles should look the same";
+  open_section(joined);
+  EXPECT_TRUE(rows(plain).empty());
+  struct Step {
+    const char* name;
+    std::vector<std::string> folders;
+    std::vector<std::string> open;
+  };
+  const Step steps[] = {
+      {"a frame later", {plain, joined}, {joined}},
+      // As many sections, each folder at another place: the open state stays with the folder.
+      {"new headphones without it", {"Jazz", plain}, {}},
+      {"the first headphones again", {plain, joined}, {joined}},
+  };
+  for (const Step& step : steps) {
+    playlists_.clear();
+    for (const std::string& folder : step.folders) {
+      playlists_.push_back(make_playlist(folder, {"x.mp3"}));
+    }
+    frame();
+    frame();
+    std::vector<std::string> open;
+    for (const std::string& folder : step.folders) {
+      if (!rows(folder).empty()) {
+        open.push_back(folder);
+      }
+    }
+    EXPECT_EQ(open, step.open) << step.name;
+  }
+}
+
+TEST_F(PlanListTest, DraggedRowScrolledOutOfViewStaysUnderThePointerAndDrops) {
+  playlists_ = {make_playlist("Long", numbered_names(200))};
+  list_height_ = 300.0f;
+  open_section("Long");
+  ImGuiWindow* area = ImGuiHarness::child_window(ImGuiHarness::window("Velmora"), "plans");
+  ASSERT_NE(area, nullptr);
+  const std::string first = displayed_names(playlists_[0])[0];
+  const ImRect grabbed = rows("Long")[0];
+  harness_.move_mouse(grabbed.GetCenter().x, grabbed.GetCenter().y);
+  frame();
+  harness_.press();
+  frame();
+  harness_.move_mouse(grabbed.GetCenter().x + 5.0f, grabbed.GetCenter().y + 40.0f);
+  frame();
+  // The list scrolls far down while the pointer holds the row.
+  ImGui::SetScrollY(area, area->Scroll.y + 1500.0f);
+  frame();
+  frame();
+  const std::vector<ImRect> places = rows("Long");
+  ASSERT_LT(places[0].Max.y, list_clip_.Min.y) << "row 0 is still in view";
+  std::size_t target = 0;
+  while (target < places.size() && places[target].Min.y < list_clip_.GetCenter().y) {
+    ++target;
+  }
+  ASSERT_LT(target, places.size());
+  const ImVec2 to(places[target].GetCenter().x, places[target].Max.y - 1.0f);
+  harness_.move_mouse(to.x, to.y);
+  frame();
+  const TopLayer top = top_layer();
+  ASSERT_TRUE(top.glyphs.has_value()) << "the dragged row is not drawn any more";
+  EXPECT_TRUE(top.backing->Contains(to));
+  EXPECT_FALSE(line_heights().empty());
+  release();
+  EXPECT_EQ(playlists_[0].order, SortOrder::Custom);
+  EXPECT_EQ(displayed_names(playlists_[0])[target], first);
+}
+
+TEST_F(PlanListTest, RowsAreLaidOutAgainWhenTheListGetsNarrower) {
+  std::string long_name = "b";
+  for (int i = 0; i < 40; ++i) {
+    long_name += " word";
+  }
+  playlists_ = {make_playlist("Rock", {"a.mp3", long_name + ".mp3", "c.mp3"})};
+  open_section("Rock");
+  const float wide_height = rows("Rock")[1].GetHeight();
+  ImGui::GetIO().DisplaySize.x = 400.0f;
+  frame();
+  frame();
+  const std::vector<ImRect> places = rows("Rock");
+  ASSERT_EQ(places.size(), 3u);
+  EXPECT_GT(places[1].GetHeight(), wide_height);
+  EXPECT_LE(places[1].Max.x, list_clip_.Max.x);
+  EXPECT_GT(places[2].Min.y, places[1].Max.y);
+  frame(true);
+  EXPECT_THAT(logged_, HasSubstr("  3. c.mp3"));
 }
 
 }  // namespace

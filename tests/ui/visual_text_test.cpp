@@ -110,12 +110,13 @@ void draw_song(ImGuiHarness& harness, const std::string& folder, const std::stri
   playlists[0].songs.push_back(Song{name, "idx", "key", 0});
   want_glyphs(folder);
   want_glyphs(name);
+  PlanListCache cache;
   const auto body = [&] {
     ImGui::SetNextWindowPos(ImVec2(0.0f, 0.0f));
     ImGui::SetNextWindowSize(ImGui::GetIO().DisplaySize);
     ImGui::Begin("Velmora", nullptr, ImGuiWindowFlags_NoDecoration);
     ImGui::SetNextItemOpen(true, ImGuiCond_Always);
-    playlist_plans_ui(playlists);
+    playlist_plans_ui(playlists, cache);
     ImGui::End();
   };
   harness.frame(body);
