@@ -219,6 +219,34 @@ def json_reading(table, results):
               ratio.text() + " of the floor's rate", "≥ 0.5× floor", ratio.at_least(0.5))
 
 
+def wall_ms(run):
+    scale = {"ns": 1e-6, "us": 1e-3, "ms": 1.0, "s": 1e3}[run.get("time_unit", "ns")]
+    return run["real_time"] * scale
+
+
+def creating(table, results):
+    """Create playlists against writing one flushed m3u file per playlist, in wall time."""
+    runs = medians(results)
+    reps = repetitions(results)
+    for playlists in (126, 20000):
+        name = f"create playlists, {playlists:,} playlists (wall time)"
+        subject_name = f"BM_CreatePlaylists/{playlists}/real_time"
+        floor_name = f"BM_M3uFlushedFloor/{playlists}/real_time"
+        subject, floor = runs.get(subject_name), runs.get(floor_name)
+        if not subject or not floor or "error" in subject or "error" in floor:
+            table.missing(name, (subject or {}).get("error") or (floor or {}).get("error")
+                          or "no result")
+            continue
+        ratio = Ratio(paired_ratio(reps, subject_name, floor_name, wall_ms),
+                      wall_ms(subject) / wall_ms(floor))
+        unflushed = runs.get(f"BM_M3uUnflushed/{playlists}/real_time")
+        beside = (f"; the same unflushed {wall_ms(unflushed):.1f} ms"
+                  if unflushed and "error" not in unflushed else "")
+        table.add(name, f"{wall_ms(subject):.1f} ms",
+                  f"{wall_ms(floor):.1f} ms (one m3u file per playlist, each flushed){beside}",
+                  ratio.text(), "(reference)", True)
+
+
 ORDERS = ["Name (A to Z)", "Name (Z to A)", "Date modified (newest first)",
           "Date modified (oldest first)", "Custom"]
 
@@ -418,6 +446,7 @@ def main(argv):
     notices_frame(table, load(folder, "frame.json"))
     memory(table, load(folder, "memory.json"))
     writing(table, load(folder, "create.json"))
+    creating(table, load(folder, "create_timed.json"))
     idle(table, load(folder, "idle.json"))
     first_frame(table, load(folder, "first_frame.json"))
     window(table, load(folder, "window.json"))
