@@ -337,21 +337,21 @@ void BM_M3uUnflushed(benchmark::State& state) {
   m3u_bench(state, Flush::None);
 }
 
-// A run of 20,000 flushed files takes tens of seconds on a virtual disk: one is enough.
-BENCHMARK(BM_M3uFlushedFloor)->Arg(126)->UseRealTime()->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_CreatePlaylists)->Arg(126)->UseRealTime()->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_M3uUnflushed)->Arg(126)->UseRealTime()->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_M3uFlushedFloor)
-    ->Arg(20000)
-    ->Iterations(1)
-    ->UseRealTime()
-    ->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_CreatePlaylists)
-    ->Arg(20000)
-    ->Iterations(1)
-    ->UseRealTime()
-    ->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_M3uUnflushed)->Arg(20000)->Iterations(1)->UseRealTime()->Unit(benchmark::kMillisecond);
+// A run of 126 flushed files takes about a second, so each repetition runs a few.
+void playlists_126(benchmark::internal::Benchmark* bench) {
+  bench->Arg(126)->MinTime(3.0)->UseRealTime()->Unit(benchmark::kMillisecond);
+}
+// One run of 20,000 flushed files takes a minute or more on a virtual disk, and is enough.
+void playlists_20000(benchmark::internal::Benchmark* bench) {
+  bench->Arg(20000)->Iterations(1)->UseRealTime()->Unit(benchmark::kMillisecond);
+}
+
+BENCHMARK(BM_M3uFlushedFloor)->Apply(playlists_126);
+BENCHMARK(BM_CreatePlaylists)->Apply(playlists_126);
+BENCHMARK(BM_M3uUnflushed)->Apply(playlists_126);
+BENCHMARK(BM_M3uFlushedFloor)->Apply(playlists_20000);
+BENCHMARK(BM_CreatePlaylists)->Apply(playlists_20000);
+BENCHMARK(BM_M3uUnflushed)->Apply(playlists_20000);
 
 }  // namespace
 }  // namespace velmora::bench

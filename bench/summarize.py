@@ -228,10 +228,14 @@ def creating(table, results):
     """Create playlists against writing one flushed m3u file per playlist, in wall time."""
     runs = medians(results)
     reps = repetitions(results)
+    def named(prefix):
+        """The run name that starts so (Google Benchmark puts the run's settings after it)."""
+        return next((key for key in runs if key.startswith(prefix)), prefix)
+
     for playlists in (126, 20000):
         name = f"create playlists, {playlists:,} playlists (wall time)"
-        subject_name = f"BM_CreatePlaylists/{playlists}/real_time"
-        floor_name = f"BM_M3uFlushedFloor/{playlists}/real_time"
+        subject_name = named(f"BM_CreatePlaylists/{playlists}/")
+        floor_name = named(f"BM_M3uFlushedFloor/{playlists}/")
         subject, floor = runs.get(subject_name), runs.get(floor_name)
         if not subject or not floor or "error" in subject or "error" in floor:
             table.missing(name, (subject or {}).get("error") or (floor or {}).get("error")
@@ -239,7 +243,7 @@ def creating(table, results):
             continue
         ratio = Ratio(paired_ratio(reps, subject_name, floor_name, wall_ms),
                       wall_ms(subject) / wall_ms(floor))
-        unflushed = runs.get(f"BM_M3uUnflushed/{playlists}/real_time")
+        unflushed = runs.get(named(f"BM_M3uUnflushed/{playlists}/"))
         beside = (f"; the same unflushed {wall_ms(unflushed):.1f} ms"
                   if unflushed and "error" not in unflushed else "")
         table.add(name, f"{wall_ms(subject):.1f} ms",
