@@ -34,22 +34,18 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// The generated devices with these many playlists: the device of the system-call check, and
-// 20,000 folders of 5 songs, each folder its own playlist.
-std::optional<DeviceShape> shape_for(std::size_t playlists) {
+// The generated device with these many playlists: the device of the system-call check for 126,
+// else folders of 5 songs, each folder its own playlist.
+DeviceShape shape_for(std::size_t playlists) {
+  DeviceShape shape;
   if (playlists == 126) {
-    DeviceShape shape;
     shape.songs = 2000;
     shape.seed = 3;
-    return shape;
-  }
-  if (playlists == 20000) {
-    DeviceShape shape;
-    shape.songs = 100000;
+  } else {
+    shape.songs = playlists * 5;
     shape.folder_songs = 5;
-    return shape;
   }
-  return std::nullopt;
+  return shape;
 }
 
 // A device's plan, opened once per process (the 100,000-song open is not what is measured).
@@ -63,8 +59,7 @@ const Plan* plan_for(std::size_t playlists, fs::path& device, std::string& why) 
   auto found = opened.find(playlists);
   if (found == opened.end()) {
     Opened fresh;
-    const std::optional<DeviceShape> shape = shape_for(playlists);
-    const std::optional<fs::path> made = shape ? bench_device(*shape) : std::nullopt;
+    const std::optional<fs::path> made = bench_device(shape_for(playlists));
     if (!made) {
       fresh.why = "no device";
     } else {
