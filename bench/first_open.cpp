@@ -1,8 +1,9 @@
 // One open in a fresh process, as the user's first open is: the program's memory is not yet
 // faulted in, while the device's files are in the page cache from earlier runs.
 //   first_open DEVICE plan|bare
-// prints {"cpu_ms": ..., "wall_ms": ..., "songs": ...} for build_plan (plan) or for the bare
-// floor (bare), timed around that one call. bench/first_open.py runs it many times.
+// prints {"cpu_ms": ..., "wall_ms": ..., "songs": ...} for build_plan (plan) or for the floor of
+// the open figures (bare: bench/support/raw_open.hpp), timed around that one call.
+// bench/first_open.py runs it many times.
 #include <time.h>
 
 #include <cstdio>
@@ -11,7 +12,7 @@
 #include <variant>
 
 #include "playlists/opening.hpp"
-#include "support/bare_open.hpp"
+#include "support/raw_open.hpp"
 
 namespace {
 
@@ -30,6 +31,9 @@ int main(int argc, char** argv) {
   }
   const std::filesystem::path device = argv[1];
   const bool plan = std::strcmp(argv[2], "plan") == 0;
+  // The two modes are also timed as whole processes (hyperfine, perf stat), so outside their
+  // one call they do the same: count the songs from what that call gave, print, exit. Neither
+  // walks MUSIC again to count them, which would charge a second walk to one side only.
   const double cpu_start = ms_of(CLOCK_PROCESS_CPUTIME_ID);
   const double wall_start = ms_of(CLOCK_MONOTONIC);
   std::size_t songs = 0;
@@ -42,15 +46,16 @@ int main(int argc, char** argv) {
     for (const velmora::PlaylistPlan& playlist : std::get<velmora::Plan>(result).playlists) {
       songs += playlist.songs.size();
     }
-  } else if (velmora::bench::bare_open(device) == 0) {
-    std::fprintf(stderr, "nothing walked or read\n");
-    return 1;
+  } else {
+    const velmora::bench::RawOpenResult floor = velmora::bench::raw_open(device);
+    if (!floor.ok) {
+      std::fprintf(stderr, "nothing walked or read\n");
+      return 1;
+    }
+    songs = floor.files;
   }
   const double cpu = ms_of(CLOCK_PROCESS_CPUTIME_ID) - cpu_start;
   const double wall = ms_of(CLOCK_MONOTONIC) - wall_start;
-  if (!plan) {
-    songs = velmora::bench::walk_music(device / "MUSIC").size();  // after the timing
-  }
   std::printf("{\"cpu_ms\": %.3f, \"wall_ms\": %.3f, \"songs\": %zu}\n", cpu, wall, songs);
   return 0;
 }

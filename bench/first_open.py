@@ -33,6 +33,12 @@ def main(argv):
         for _ in range(runs):
             plan.append(once(program, device, "plan"))
             bare.append(once(program, device, "bare"))
+        # Each counts the songs of its own walk: a floor that walked fewer did less work.
+        counts = {r["songs"] for r in plan + bare}
+        if len(counts) != 1:
+            print(f"{device}: the open and its floor walked {sorted(counts)} songs",
+                  file=sys.stderr)
+            return 1
         results[device] = {
             "songs": plan[0]["songs"],
             "plan_cpu_ms": [r["cpu_ms"] for r in plan], "plan_wall_ms": [r["wall_ms"] for r in plan],

@@ -1,7 +1,9 @@
-// Reading allsong.lst of 50,000 songs: read_all_songs against the fastest way RapidJSON has to
-// fill the same records (its SAX reader with the SIMD scans on) plus one pass of UTF-8
-// validation over the bytes, which read_all_songs must do too. RapidJSON's DOM, with and
-// without its own UTF-8 validation, is shown for reference.
+// Reading allsong.lst of 50,000 songs: read_all_songs against simdjson's On-Demand API filling
+// the same records under the same rules, built for the building machine's CPU
+// (bench/support/simdjson_all_songs.hpp): the floor. Beside it, the fastest way RapidJSON has
+// to fill them (its SAX reader with the SIMD scans on) plus one pass of UTF-8 validation over
+// the bytes, which read_all_songs must do too, and RapidJSON's DOM, with and without its own
+// UTF-8 validation.
 #include <benchmark/benchmark.h>
 
 // RapidJSON's SIMD scans where the target has them; bench/CMakeLists.txt builds this file for
@@ -24,6 +26,7 @@
 
 #include "playlists/device_json.hpp"
 #include "support/bench_devices.hpp"
+#include "support/simdjson_all_songs.hpp"
 
 namespace velmora::bench {
 namespace {
@@ -351,6 +354,33 @@ void rapidjson_bench(benchmark::State& state, Reader read) {
   state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * bytes->size()));
 }
 
+void BM_SimdjsonOnDemandFloor(benchmark::State& state) {
+  const std::string* bytes = index_bytes();
+  if (bytes == nullptr) {
+    state.SkipWithError("no allsong.lst of 50,000 songs");
+    return;
+  }
+  // The padded copy simdjson reads from is made here, as reading the file into it would be.
+  SimdjsonAllSongs reader(*bytes);
+  AllSongs songs;
+  if (!reader.read(songs) || songs.music_list.size() != kSongs) {
+    state.SkipWithError("simdjson could not read the allsong.lst of 50,000 songs");
+    return;
+  }
+  auto reference = read_all_songs(*bytes);
+  if (!reference || *reference != songs) {
+    state.SkipWithError("simdjson read other records than read_all_songs");
+    return;
+  }
+  for (auto _ : state) {
+    AllSongs result;
+    benchmark::DoNotOptimize(reader.read(result));
+    benchmark::DoNotOptimize(result);
+  }
+  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * bytes->size()));
+  state.SetLabel(std::string(SimdjsonAllSongs::kernel()));
+}
+
 void BM_RapidJsonSaxFloor(benchmark::State& state) {
   if (!simd_scan_available()) {
     state.SkipWithError("this CPU lacks the SIMD scan the floor was built for");
@@ -398,6 +428,7 @@ void BM_ReadAllSongs(benchmark::State& state) {
   state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * bytes->size()));
 }
 
+BENCHMARK(BM_SimdjsonOnDemandFloor)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_RapidJsonSaxFloor)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ReadAllSongs)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_RapidJsonDomValidating)->Unit(benchmark::kMillisecond);

@@ -41,7 +41,8 @@ class MakeDeviceTest(unittest.TestCase):
 
     def test_index_matches_the_music_folder(self):
         for songs, extra in [(0, []), (1, []), (37, []), (600, []), (600, ["--big-folder", "250"]),
-                             (600, ["--ascii"]), (600, ["--long-names"])]:
+                             (600, ["--ascii"]), (600, ["--long-names"]),
+                             (603, ["--folder-songs", "5"])]:
             with self.subTest(songs=songs, extra=extra):
                 root = self.device(str(songs), *extra, name=f"d{songs}{''.join(extra)}")
                 with open(os.path.join(root, "SYSTEM", "allsong.lst"), "rb") as f:
@@ -90,6 +91,24 @@ class MakeDeviceTest(unittest.TestCase):
         def folders(files):
             return sorted(os.path.dirname(path) for path in files if not path.startswith("MUSIC"))
         self.assertEqual(folders(long), folders(plain))
+
+    def test_folder_songs_make_one_playlist_per_folder(self):
+        for extra in ([], ["--big-folder", "40"], ["--long-names"]):
+            with self.subTest(extra=extra):
+                root = self.device("603", "--folder-songs", "5", *extra,
+                                   name="f" + "".join(extra))
+                music = os.path.join(root, "MUSIC")
+                held = {os.path.relpath(d, music): len(names)
+                        for d, _, names in os.walk(music) if names}
+                big = held.pop(os.path.join("Mixes", "Big Mix"), 0)
+                self.assertEqual(big, 40 if extra[:1] == ["--big-folder"] else 0)
+                songs = 603 - big
+                # All folders of 5 but the last, which holds what is left.
+                self.assertEqual(sorted(held.values()),
+                                 [songs % 5] * (songs % 5 > 0) + [5] * (songs // 5))
+                # Every folder a playlist of its own: no folder name recurs, whatever its case.
+                leaves = [os.path.basename(folder).casefold() for folder in held]
+                self.assertEqual(len(set(leaves)), len(leaves))
 
     def test_tree_is_varied(self):
         root = self.device("3000")
@@ -189,7 +208,8 @@ class MakeDeviceTest(unittest.TestCase):
         self.assertEqual(snapshot(root), before)
 
     def test_rejects_negative_counts(self):
-        for args in (["-1"], ["5", "--backups", "-2"], ["5", "--big-folder", "-3"]):
+        for args in (["-1"], ["5", "--backups", "-2"], ["5", "--big-folder", "-3"],
+                     ["5", "--folder-songs", "-4"]):
             with self.subTest(args=args):
                 result = run(os.path.join(self.tmp.name, "neg"), *args)
                 self.assertEqual(result.returncode, 2)

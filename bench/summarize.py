@@ -132,30 +132,41 @@ OPEN_GOAL = 1.25
 
 
 def opening(table, results):
+    """Each open against the raw floor (getdents64), the readdir floor beside it."""
     runs = medians(results)
     reps = repetitions(results)
-    cases = [(f"open, {songs:,} songs", f"BM_BuildPlan/{songs}", f"BM_BareOpenFloor/{songs}",
-              songs >= 10000) for songs in (1000, 10000, 50000)]
-    cases.append(("open, 10,000 songs, names of about 240 bytes", "BM_BuildPlanLongNames/10000",
-                  "BM_BareOpenFloorLongNames/10000", True))
-    for name, subject_name, floor_name, has_goal in cases:
+    cases = [(f"open, {songs:,} songs", "", f"/{songs}", songs >= 10000)
+             for songs in (1000, 10000, 50000)]
+    cases.append(("open, 10,000 songs, names of about 240 bytes", "LongNames", "/10000", True))
+    cases.append(("open, 20,000 folders of 5 songs", "FoldersOf5", "/100000", True))
+    for name, kind, arg, has_goal in cases:
+        subject_name = f"BM_BuildPlan{kind}{arg}"
+        floor_name = f"BM_RawOpenFloor{kind}{arg}"
         subject, floor = runs.get(subject_name), runs.get(floor_name)
         if not subject or not floor or "error" in subject or "error" in floor:
             why = (subject or {}).get("error") or (floor or {}).get("error") or "no result"
             table.missing(name, why)
             continue
         ratio = Ratio(paired_ratio(reps, subject_name, floor_name, ms), ms(subject) / ms(floor))
+        readdir = runs.get(f"BM_BareOpenFloor{kind}{arg}")
+        beside = (f"; readdir floor {ms(readdir):.2f} ms" if readdir and "error" not in readdir
+                  else "")
         goal = f"≤ {OPEN_GOAL}× floor" if has_goal else "(reference)"
-        table.add(name, f"{ms(subject):.2f} ms", f"{ms(floor):.2f} ms (bare walk + reads)",
+        table.add(name, f"{ms(subject):.2f} ms",
+                  f"{ms(floor):.2f} ms (raw getdents64 walk + reads){beside}",
                   ratio.text(), goal, ratio.at_most(OPEN_GOAL) if has_goal else True)
 
-    walk, bare = runs.get("BM_CollectMusicFiles/50000"), runs.get("BM_BareWalkFloor/50000")
-    if walk and bare and "error" not in walk and "error" not in bare:
-        ratio = Ratio(paired_ratio(reps, "BM_CollectMusicFiles/50000", "BM_BareWalkFloor/50000",
-                                   ms), ms(walk) / ms(bare))
+    walk, raw = runs.get("BM_CollectMusicFiles/50000"), runs.get("BM_RawWalkFloor/50000")
+    if walk and raw and "error" not in walk and "error" not in raw:
+        ratio = Ratio(paired_ratio(reps, "BM_CollectMusicFiles/50000", "BM_RawWalkFloor/50000",
+                                   ms), ms(walk) / ms(raw))
         note = "; no difference beyond the noise" if ratio.within(1.0) else ""
+        readdir = runs.get("BM_BareWalkFloor/50000")
+        beside = (f"; readdir walk {ms(readdir):.2f} ms" if readdir and "error" not in readdir
+                  else "")
         table.add("of which the walk, 50,000 songs", f"{ms(walk):.2f} ms",
-                  f"{ms(bare):.2f} ms (bare walk){note}", ratio.text(), "(reference)", True)
+                  f"{ms(raw):.2f} ms (raw getdents64 walk){beside}{note}", ratio.text(),
+                  "(reference)", True)
 
 
 def first_open(table, result, warm):
@@ -176,33 +187,68 @@ def first_open(table, result, warm):
         beside = (f"; warm {ms(warm_run):.2f} ms" if warm_run and "error" not in warm_run
                   else "")
         table.add(name, f"{median(plan):.2f} ms ({min(plan):.1f}–{max(plan):.1f}){beside}",
-                  f"{median(bare):.2f} ms ({min(bare):.1f}–{max(bare):.1f}) (bare floor, also "
+                  f"{median(bare):.2f} ms ({min(bare):.1f}–{max(bare):.1f}) (raw floor, also "
                   f"fresh)", ratio.text(), "(reference)", True)
 
 
 def json_reading(table, results):
+    """read_all_songs as a fraction of simdjson On-Demand's rate, RapidJSON's beside it."""
     runs = medians(results)
     reps = repetitions(results)
-    subject, floor = runs.get("BM_ReadAllSongs"), runs.get("BM_RapidJsonSaxFloor")
+    subject, floor = runs.get("BM_ReadAllSongs"), runs.get("BM_SimdjsonOnDemandFloor")
     name = "read allsong.lst, 50,000 songs"
     if not subject or not floor or "error" in subject or "error" in floor:
         table.missing(name, (subject or {}).get("error") or (floor or {}).get("error")
                       or "no result")
         return
     mine, yard = mb_per_s(subject), mb_per_s(floor)
-    ratio = Ratio(paired_ratio(reps, "BM_ReadAllSongs", "BM_RapidJsonSaxFloor", mb_per_s),
+    ratio = Ratio(paired_ratio(reps, "BM_ReadAllSongs", "BM_SimdjsonOnDemandFloor", mb_per_s),
                   mine / yard)
     notes = []
-    for label, key in [("DOM, validating", "BM_RapidJsonDomValidating"),
+    for label, key in [("RapidJSON SAX with SIMD scan + one UTF-8 pass", "BM_RapidJsonSaxFloor"),
+                       ("RapidJSON DOM, validating", "BM_RapidJsonDomValidating"),
                        ("DOM, not validating", "BM_RapidJsonDomNoValidation"),
                        ("the UTF-8 pass alone", "BM_Utf8Validation")]:
         run = runs.get(key)
         if run and "error" not in run:
             notes.append(f"{label} {mb_per_s(run):.0f} MB/s")
-    note = f"; RapidJSON {', '.join(notes)}" if notes else ""
+    note = f"; {', '.join(notes)}" if notes else ""
+    kernel = floor.get("label") or "?"
     table.add(name, f"{mine:.0f} MB/s",
-              f"{yard:.0f} MB/s (RapidJSON SAX with SIMD scan + one UTF-8 pass){note}",
-              ratio.text(), "≥ 0.5× floor", ratio.at_least(0.5))
+              f"{yard:.0f} MB/s (simdjson On-Demand, {kernel} kernel){note}",
+              ratio.text() + " of the floor's rate", "≥ 0.5× floor", ratio.at_least(0.5))
+
+
+def wall_ms(run):
+    scale = {"ns": 1e-6, "us": 1e-3, "ms": 1.0, "s": 1e3}[run.get("time_unit", "ns")]
+    return run["real_time"] * scale
+
+
+def creating(table, results):
+    """Create playlists against writing one flushed m3u file per playlist, in wall time."""
+    runs = medians(results)
+    reps = repetitions(results)
+    def named(prefix):
+        """The run name that starts so (Google Benchmark puts the run's settings after it)."""
+        return next((key for key in runs if key.startswith(prefix)), prefix)
+
+    for playlists in (126, 20000):
+        name = f"create playlists, {playlists:,} playlists (wall time)"
+        subject_name = named(f"BM_CreatePlaylists/{playlists}/")
+        floor_name = named(f"BM_M3uFlushedFloor/{playlists}/")
+        subject, floor = runs.get(subject_name), runs.get(floor_name)
+        if not subject or not floor or "error" in subject or "error" in floor:
+            table.missing(name, (subject or {}).get("error") or (floor or {}).get("error")
+                          or "no result")
+            continue
+        ratio = Ratio(paired_ratio(reps, subject_name, floor_name, wall_ms),
+                      wall_ms(subject) / wall_ms(floor))
+        unflushed = runs.get(named(f"BM_M3uUnflushed/{playlists}/"))
+        beside = (f"; the same unflushed {wall_ms(unflushed):.1f} ms"
+                  if unflushed and "error" not in unflushed else "")
+        table.add(name, f"{wall_ms(subject):.1f} ms",
+                  f"{wall_ms(floor):.1f} ms (one m3u file per playlist, each flushed){beside}",
+                  ratio.text(), "(reference)", True)
 
 
 ORDERS = ["Name (A to Z)", "Name (Z to A)", "Date modified (newest first)",
@@ -404,6 +450,7 @@ def main(argv):
     notices_frame(table, load(folder, "frame.json"))
     memory(table, load(folder, "memory.json"))
     writing(table, load(folder, "create.json"))
+    creating(table, load(folder, "create_timed.json"))
     idle(table, load(folder, "idle.json"))
     first_frame(table, load(folder, "first_frame.json"))
     window(table, load(folder, "window.json"))

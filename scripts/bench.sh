@@ -6,7 +6,8 @@
 # Google Benchmark figure is repeated; its median is reported, ratios with their spread over the
 # repetitions. FIRST_OPEN_RUNS (default 15) sets how many fresh processes time the first open;
 # FIRST_FRAME_RUNS (default 7) how often the real window is started for its first frame and
-# memory; FLOOD_RUNS (default 5) how often each file that floods the open is opened.
+# memory; FLOOD_RUNS (default 5) how often each file that floods the open is opened;
+# CREATE_REPETITIONS (default 3) how often each timed Create, of many flushed files, is repeated.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/setup.sh
@@ -20,13 +21,13 @@ mkdir -p "$VELMORA_BENCH_CACHE"
 echo "== build"
 bash scripts/build.sh "$build" -DVELMORA_BENCHMARKS=ON
 cmake --build "$build" --target opening_bench json_bench song_order_bench frame_bench \
-  open_memory create_once first_open first_frame window_wakes open_hostile velmora
+  create_bench open_memory create_once first_open first_frame window_wakes open_hostile velmora
 rm -rf "$results"
 mkdir -p "$results"
 
-# device <songs> [big folder | ascii | long]: the cached device's path, generated on first use
-# the same way the benchmark programs do it ("long": song and album folder names of about 240
-# bytes).
+# device <songs> [big folder | ascii | long | folders-of-5]: the cached device's path, generated
+# on first use the same way the benchmark programs do it ("long": song and album folder names of
+# about 240 bytes; "folders-of-5": 5 songs to a folder, each folder a playlist of its own).
 device() {
   local name=songs-$1
   local extra=()
@@ -36,6 +37,9 @@ device() {
   elif [ "${2:-}" = long ]; then
     name+=-long
     extra=(--long-names)
+  elif [ "${2:-}" = folders-of-5 ]; then
+    name+=-folders-of-5
+    extra=(--folder-songs 5)
   elif [ $# -gt 1 ]; then
     name+=-big-$2
     extra=(--big-folder "$2")
@@ -56,6 +60,7 @@ for songs in 1000 10000 50000; do device $songs >/dev/null; done
 device 50000 5000 >/dev/null
 device 10000 ascii >/dev/null
 device 10000 long >/dev/null
+device 100000 folders-of-5 >/dev/null
 
 python3 - "$results/machine.json" <<'EOF'
 import json, os, sys
@@ -69,7 +74,7 @@ fail() { printf '{"error": "%s"}\n' "$2" >"$results/$1"; }
 gbench() {
   local program=$1 out=$2
   echo "== $program"
-  "$build/bench/$program" --benchmark_repetitions="$repetitions" \
+  "$build/bench/$program" --benchmark_repetitions="${3:-$repetitions}" \
     --benchmark_display_aggregates_only=true --benchmark_enable_random_interleaving=true \
     --benchmark_out="$results/$out" \
     --benchmark_out_format=json || fail "$out" "$program failed"
@@ -78,6 +83,7 @@ gbench opening_bench opening.json
 gbench json_bench json.json
 gbench song_order_bench song_order.json
 gbench frame_bench frame.json
+gbench create_bench create_timed.json "${CREATE_REPETITIONS:-3}"
 
 echo "== first open in a fresh process"
 python3 bench/first_open.py "$build/bench/first_open" "${FIRST_OPEN_RUNS:-15}" \

@@ -3,6 +3,7 @@
 
     python3 scripts/make_device.py FOLDER SONGS [--seed N] [--backups N] [--no-pl-txt]
                                                 [--big-folder N] [--ascii] [--long-names]
+                                                [--folder-songs N]
 
 FOLDER gets MUSIC/ (SONGS small song files in nested folders: artists, albums, discs, folder
 names that recur in several places, digits, mixed case, Cyrillic, Greek, CJK and accented
@@ -11,7 +12,8 @@ SONGS songs, by default an old SYSTEM/PL.TXT with its playlist files, and a few 
 PLAYLIST_BACKUPS/. The same seed always gives the same names, bytes and last-write times.
 --long-names stretches every song name and album folder name to about LONG_NAME_BYTES bytes
 (a device that stresses path handling); without it the output is what it always was for the
-same seed.
+same seed. --folder-songs N puts the songs (after any big folder) N to a folder, each folder
+under a name that no other folder has, so that every folder is a playlist of its own.
 """
 
 import argparse
@@ -139,7 +141,7 @@ def album_sizes(rng, total):
     return sizes
 
 
-def plan_tree(rng, songs, big_folder, words=ALL_WORDS, long_names=False):
+def plan_tree(rng, songs, big_folder, words=ALL_WORDS, long_names=False, folder_songs=0):
     """Decides every song's folder and name, in the order that allsong.lst lists them."""
     device = Device()
     names_in = {}
@@ -155,6 +157,16 @@ def plan_tree(rng, songs, big_folder, words=ALL_WORDS, long_names=False):
         count = min(big_folder, remaining)
         place(["Mixes", "Big Mix"], count, 1)
         remaining -= count
+
+    if folder_songs:
+        albums = set()
+        while remaining > 0:
+            count = min(folder_songs, remaining)
+            artist = rng.choice(words.artists)
+            album = f"{rng.randint(1968, 2024)} - {title(rng, words.album, rng.randint(1, 3))}"
+            place([artist, unique(stretch(album), albums)], count, rng.randint(0, 4))
+            remaining -= count
+        return device
 
     # A few loose files directly in MUSIC, and one nested folder named MUSIC that merges
     # into the same playlist.
@@ -269,7 +281,7 @@ def rfc3339_name(seconds):
 
 
 def make_device(root, songs, seed=1, with_pl_txt=True, backups=2, big_folder=0,
-                ascii_only=False, long_names=False):
+                ascii_only=False, long_names=False, folder_songs=0):
     """Writes the device into root (created if missing). Refuses to mix with an old one."""
     for part in ("MUSIC", "SYSTEM", "PLAYLIST_BACKUPS"):
         if os.path.lexists(os.path.join(root, part)):
@@ -277,7 +289,7 @@ def make_device(root, songs, seed=1, with_pl_txt=True, backups=2, big_folder=0,
     os.makedirs(root, exist_ok=True)
     rng = random.Random(seed)
     words = Words(ascii_only) if ascii_only else ALL_WORDS
-    device = plan_tree(rng, songs, big_folder, words, long_names)
+    device = plan_tree(rng, songs, big_folder, words, long_names, folder_songs)
     write_tree(root, device, rng)
     write_system(root, device, rng, with_pl_txt, backups)
     return device
@@ -296,12 +308,15 @@ def main(argv):
                         help="ASCII names only (no characters beyond the built-in fonts)")
     parser.add_argument("--long-names", action="store_true",
                         help=f"song and album folder names of about {LONG_NAME_BYTES} bytes")
+    parser.add_argument("--folder-songs", type=int, default=0, metavar="N",
+                        help="N songs to a folder, every folder a playlist of its own")
     args = parser.parse_args(argv)
-    if args.songs < 0 or args.backups < 0 or args.big_folder < 0:
+    if args.songs < 0 or args.backups < 0 or args.big_folder < 0 or args.folder_songs < 0:
         parser.error("counts must not be negative")
     try:
         device = make_device(args.folder, args.songs, args.seed, not args.no_pl_txt,
-                             args.backups, args.big_folder, args.ascii, args.long_names)
+                             args.backups, args.big_folder, args.ascii, args.long_names,
+                             args.folder_songs)
     except OSError as error:
         print(f"make_device: {error}", file=sys.stderr)
         return 1

@@ -13,7 +13,7 @@ packages=(
   libfontconfig-dev libharfbuzz-dev fontconfig fonts-dejavu-core fonts-noto-cjk
   libfiu-dev fiu-utils strace util-linux
   xvfb xdotool x11-utils imagemagick xauth
-  rapidjson-dev python3 time
+  rapidjson-dev libsimdjson-dev python3 time
   exfat-fuse exfatprogs fuse3
 )
 

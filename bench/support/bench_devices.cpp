@@ -17,9 +17,8 @@
 extern char** environ;
 
 namespace velmora::bench {
-namespace {
 
-std::filesystem::path cache_root() {
+std::filesystem::path bench_cache() {
   if (const char* dir = std::getenv("VELMORA_BENCH_CACHE"); dir != nullptr && *dir != '\0') {
     return dir;
   }
@@ -30,6 +29,8 @@ std::filesystem::path cache_root() {
   }
   return tmp / "velmora-bench";
 }
+
+namespace {
 
 // Runs a program with an argument vector and waits for it; true when it exited with 0.
 bool run(const std::vector<std::string>& args) {
@@ -57,15 +58,23 @@ bool run(const std::vector<std::string>& args) {
 
 std::optional<std::filesystem::path> bench_device(std::size_t songs, std::size_t big_folder,
                                                   bool long_names) {
-  std::string name = "songs-" + std::to_string(songs);
-  if (big_folder > 0) {
-    name += "-big-" + std::to_string(big_folder);
+  return bench_device(DeviceShape{songs, big_folder, long_names});
+}
+
+std::optional<std::filesystem::path> bench_device(const DeviceShape& shape) {
+  // The same names as scripts/bench.sh gives them, so both share the cache.
+  std::string name = "songs-" + std::to_string(shape.songs);
+  if (shape.big_folder > 0) {
+    name += "-big-" + std::to_string(shape.big_folder);
   }
-  if (long_names) {
+  if (shape.long_names) {
     name += "-long";
   }
-  name += "-seed-1";
-  const std::filesystem::path root = cache_root();
+  if (shape.folder_songs > 0) {
+    name += "-folders-of-" + std::to_string(shape.folder_songs);
+  }
+  name += "-seed-" + std::to_string(shape.seed);
+  const std::filesystem::path root = bench_cache();
   const std::filesystem::path device = root / name;
   std::error_code ec;
   if (std::filesystem::is_directory(device, ec)) {
@@ -78,14 +87,18 @@ std::optional<std::filesystem::path> bench_device(std::size_t songs, std::size_t
   std::filesystem::remove_all(partial, ec);
   std::filesystem::create_directories(root, ec);
   std::vector<std::string> args = {"python3",        VELMORA_SOURCE_DIR "/scripts/make_device.py",
-                                   partial.string(), std::to_string(songs),
-                                   "--seed",         "1"};
-  if (big_folder > 0) {
+                                   partial.string(), std::to_string(shape.songs),
+                                   "--seed",         std::to_string(shape.seed)};
+  if (shape.big_folder > 0) {
     args.push_back("--big-folder");
-    args.push_back(std::to_string(big_folder));
+    args.push_back(std::to_string(shape.big_folder));
   }
-  if (long_names) {
+  if (shape.long_names) {
     args.push_back("--long-names");
+  }
+  if (shape.folder_songs > 0) {
+    args.push_back("--folder-songs");
+    args.push_back(std::to_string(shape.folder_songs));
   }
   if (!run(args)) {
     std::fprintf(stderr, "generating %s failed\n", device.c_str());
