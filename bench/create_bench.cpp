@@ -65,8 +65,8 @@ const Plan* plan_for(std::size_t playlists, fs::path& device, std::string& why) 
     } else {
       fresh.device = *made;
       PlanOrError plan = build_plan(*made);
-      if (auto* error = std::get_if<std::string>(&plan)) {
-        fresh.why = *error;
+      if (auto* error = std::get_if<FileError>(&plan)) {
+        fresh.why = error->text;
       } else if (std::get<Plan>(plan).playlists.size() != playlists) {
         fresh.why = "the device has " + std::to_string(std::get<Plan>(plan).playlists.size()) +
                     " playlists";

@@ -86,8 +86,7 @@ App* many_sections_app() {
       plan.playlists[i].playlist_id = id;
     }
     app.headphones = std::filesystem::path("/media/H");
-    app.plan = std::move(plan);
-    want_glyphs_of(app);
+    set_plan(app, std::move(plan));
     return &app;
   }();
   return ready;
