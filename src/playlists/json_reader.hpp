@@ -36,8 +36,9 @@ inline constexpr std::string_view kTrailingCharacters = "trailing characters";
 // Scans JSON text held in memory with a byte index. Every reading function returns false
 // after a failure, which it records once; callers only pass the false upwards.
 //
-// A failure's place is the byte that could not be accepted (for a value of the wrong type,
-// its last byte), or the end of the input for the "EOF while parsing" failures.
+// A failure's place is the byte that could not be accepted (for a value of the wrong type and
+// for a string that is not UTF-8, its last byte), or the end of the input for the "EOF while
+// parsing" failures.
 class Reader {
  public:
   static constexpr int kEnd = -1;
