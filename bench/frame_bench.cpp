@@ -19,10 +19,10 @@
 #include "support/imgui_harness.hpp"
 #include "ui/app.hpp"
 #include "ui/frame.hpp"
-#include "ui/license_text.hpp"
-#include "ui/plan_list.hpp"
-#include "ui/text_styles.hpp"
-#include "ui/wrapped_text.hpp"
+#include "ui/panels/license_text.hpp"
+#include "ui/panels/plan_list.hpp"
+#include "ui/text/text_styles.hpp"
+#include "ui/text/wrapped_text.hpp"
 
 namespace velmora::bench {
 namespace {

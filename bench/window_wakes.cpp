@@ -5,7 +5,7 @@
 #include <cstdio>
 
 #include "main/program.hpp"
-#include "ui/window_loop.hpp"
+#include "ui/window/window_loop.hpp"
 
 int main() {
   const velmora::WakeObserver report = [](const velmora::WakeReport& wake) {

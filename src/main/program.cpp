@@ -6,8 +6,8 @@
 #include <utility>
 
 #include "ui/create_app.hpp"
-#include "ui/png_icon.hpp"
-#include "ui/window_loop.hpp"
+#include "ui/window/png_icon.hpp"
+#include "ui/window/window_loop.hpp"
 
 extern "C" const unsigned char velmora_icon_png[];
 extern "C" const unsigned char velmora_icon_png_end[];

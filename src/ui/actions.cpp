@@ -5,10 +5,10 @@
 
 #include <fmt/format.h>
 
-#include "playlists/create_playlists.hpp"
 #include "playlists/backups.hpp"
+#include "playlists/create_playlists.hpp"
 #include "playlists/restore.hpp"
-#include "ui/blocking_work.hpp"
+#include "ui/window/blocking_work.hpp"
 
 namespace velmora {
 

@@ -7,8 +7,8 @@
 #include "playlists/backups.hpp"
 #include "playlists/discovery.hpp"
 #include "playlists/text_display.hpp"
-#include "ui/glyph_atlas.hpp"
-#include "ui/readable_text.hpp"
+#include "ui/text/glyph_atlas.hpp"
+#include "ui/text/readable_text.hpp"
 
 namespace velmora {
 namespace {

@@ -6,8 +6,8 @@
 #include <vector>
 
 #include "playlists/opening.hpp"
-#include "ui/plan_list_cache.hpp"
-#include "ui/wrapped_text.hpp"
+#include "ui/panels/plan_list_cache.hpp"
+#include "ui/text/wrapped_text.hpp"
 
 namespace velmora {
 

@@ -5,12 +5,12 @@
 #include <imgui.h>
 #include <imgui_internal.h>
 
-#include "ui/about_window.hpp"
-#include "ui/central_panel.hpp"
-#include "ui/click_guard.hpp"
-#include "ui/footer_panel.hpp"
-#include "ui/keyboard_focus.hpp"
-#include "ui/text_styles.hpp"
+#include "ui/panels/about_window.hpp"
+#include "ui/panels/central_panel.hpp"
+#include "ui/panels/footer_panel.hpp"
+#include "ui/text/text_styles.hpp"
+#include "ui/widgets/click_guard.hpp"
+#include "ui/widgets/keyboard_focus.hpp"
 
 namespace velmora {
 namespace {

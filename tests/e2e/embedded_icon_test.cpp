@@ -5,7 +5,7 @@
 
 #include <gtest/gtest.h>
 
-#include "ui/png_icon.hpp"
+#include "ui/window/png_icon.hpp"
 
 extern "C" const unsigned char velmora_shipped_icon_png[];
 extern "C" const unsigned char velmora_shipped_icon_png_end[];

@@ -32,11 +32,11 @@
 
 #include "playlists/song_order.hpp"
 #include "support/imgui_harness.hpp"
-#include "ui/backups_list.hpp"
-#include "ui/central_panel.hpp"
 #include "ui/create_app.hpp"
 #include "ui/frame.hpp"
-#include "ui/plan_list.hpp"
+#include "ui/panels/backups_list.hpp"
+#include "ui/panels/central_panel.hpp"
+#include "ui/panels/plan_list.hpp"
 
 namespace {
 

@@ -3,9 +3,9 @@
 #include <string>
 #include <utility>
 
-#include "ui/frame_settling.hpp"
-#include "ui/text_styles.hpp"
-#include "ui/window_look.hpp"
+#include "ui/text/text_styles.hpp"
+#include "ui/window/frame_settling.hpp"
+#include "ui/window/window_look.hpp"
 
 namespace velmora::testing {
 namespace {

@@ -8,8 +8,8 @@
 #include <imgui.h>
 #include <imgui_internal.h>
 
-#include "ui/frame_settling.hpp"
-#include "ui/shown_frame.hpp"
+#include "ui/window/frame_settling.hpp"
+#include "ui/window/shown_frame.hpp"
 
 namespace velmora::testing {
 

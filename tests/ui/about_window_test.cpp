@@ -1,4 +1,4 @@
-#include "ui/about_window.hpp"
+#include "ui/panels/about_window.hpp"
 
 #include <algorithm>
 #include <functional>
@@ -11,7 +11,7 @@
 #include <imgui_internal.h>
 
 #include "support/imgui_harness.hpp"
-#include "ui/hyperlink.hpp"
+#include "ui/widgets/hyperlink.hpp"
 
 namespace velmora {
 namespace {

@@ -107,9 +107,10 @@ INSTANTIATE_TEST_SUITE_P(
                       NothingToDoCase{"create_with_a_plan_error",
                                       [](App& app, const fs::path& root) {
                                         app.headphones = root;
-                                        app.plan = FileError{ErrorKind::InvalidData,
-                                                       "The MUSIC folder has 1 files, but the "
-                                                       "headphones know about 2 songs."};
+                                        app.plan =
+                                            FileError{ErrorKind::InvalidData,
+                                                      "The MUSIC folder has 1 files, but the "
+                                                      "headphones know about 2 songs."};
                                       },
                                       kCreate}),
     [](const auto& info) { return std::string(info.param.name); });

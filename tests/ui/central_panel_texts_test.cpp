@@ -15,9 +15,9 @@
 #include "support/imgui_harness.hpp"
 #include "support/temp_dir.hpp"
 #include "ui/app.hpp"
-#include "ui/central_panel.hpp"
 #include "ui/frame.hpp"
-#include "ui/text_styles.hpp"
+#include "ui/panels/central_panel.hpp"
+#include "ui/text/text_styles.hpp"
 
 namespace velmora {
 namespace {

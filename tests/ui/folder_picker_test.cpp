@@ -2,8 +2,8 @@
 
 #include <gtest/gtest.h>
 
-#include "ui/folder_picker.hpp"
-#include "ui/gtk_folder_picker.hpp"
+#include "ui/window/folder_picker.hpp"
+#include "ui/window/gtk_folder_picker.hpp"
 
 namespace velmora {
 namespace {

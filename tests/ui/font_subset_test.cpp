@@ -1,4 +1,4 @@
-#include "ui/font_subset.hpp"
+#include "ui/text/font_subset.hpp"
 
 #include <filesystem>
 #include <ostream>
@@ -9,7 +9,7 @@
 #include <stb_truetype.h>
 
 #include "support/temp_dir.hpp"
-#include "ui/font_fallback.hpp"
+#include "ui/text/font_fallback.hpp"
 
 namespace velmora {
 namespace {

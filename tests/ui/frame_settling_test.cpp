@@ -1,7 +1,7 @@
 // The loop the window runs after each event, in a real Dear ImGui context: through the
 // harness, which drives it as the window does, and through a screen of the test's own that
 // notes what the loop asks of it.
-#include "ui/frame_settling.hpp"
+#include "ui/window/frame_settling.hpp"
 
 #include <functional>
 #include <ostream>
@@ -12,8 +12,8 @@
 #include <imgui.h>
 
 #include "support/imgui_harness.hpp"
-#include "ui/shown_frame.hpp"
-#include "ui/text_styles.hpp"
+#include "ui/text/text_styles.hpp"
+#include "ui/window/shown_frame.hpp"
 
 namespace velmora {
 namespace {

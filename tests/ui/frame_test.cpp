@@ -24,14 +24,14 @@
 #include "support/temp_dir.hpp"
 #include "support/working_directory.hpp"
 #include "ui/actions.hpp"
-#include "ui/backups_list.hpp"
-#include "ui/central_panel.hpp"
 #include "ui/create_app.hpp"
-#include "ui/draw_fingerprint.hpp"
-#include "ui/folder_picker.hpp"
-#include "ui/footer_panel.hpp"
-#include "ui/headphones_row.hpp"
-#include "ui/plan_list.hpp"
+#include "ui/panels/backups_list.hpp"
+#include "ui/panels/central_panel.hpp"
+#include "ui/panels/footer_panel.hpp"
+#include "ui/panels/headphones_row.hpp"
+#include "ui/panels/plan_list.hpp"
+#include "ui/window/draw_fingerprint.hpp"
+#include "ui/window/folder_picker.hpp"
 
 namespace velmora {
 namespace {

@@ -1,5 +1,5 @@
 // The key events of one batch, handed to the toolkit frame by frame.
-#include "ui/key_event_queue.hpp"
+#include "ui/window/key_event_queue.hpp"
 
 #include <ostream>
 #include <string>

@@ -1,4 +1,4 @@
-#include "ui/license_text.hpp"
+#include "ui/panels/license_text.hpp"
 
 #include <algorithm>
 #include <functional>

@@ -23,11 +23,11 @@
 #include "support/temp_dir.hpp"
 #include "ui/actions.hpp"
 #include "ui/app.hpp"
-#include "ui/central_panel.hpp"
 #include "ui/frame.hpp"
-#include "ui/plan_list.hpp"
-#include "ui/readable_text.hpp"
-#include "ui/text_styles.hpp"
+#include "ui/panels/central_panel.hpp"
+#include "ui/panels/plan_list.hpp"
+#include "ui/text/readable_text.hpp"
+#include "ui/text/text_styles.hpp"
 
 namespace velmora {
 namespace {

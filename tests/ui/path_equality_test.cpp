@@ -1,4 +1,4 @@
-#include "ui/path_equality.hpp"
+#include "ui/panels/path_equality.hpp"
 
 #include <ostream>
 

@@ -1,4 +1,4 @@
-#include "ui/plan_list.hpp"
+#include "ui/panels/plan_list.hpp"
 
 #include <algorithm>
 #include <cmath>
@@ -15,8 +15,8 @@
 
 #include "playlists/song_order.hpp"
 #include "support/imgui_harness.hpp"
-#include "ui/drag_payload.hpp"
-#include "ui/drop_target.hpp"
+#include "ui/panels/drag_payload.hpp"
+#include "ui/panels/drop_target.hpp"
 
 namespace velmora {
 namespace {

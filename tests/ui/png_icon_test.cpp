@@ -1,4 +1,4 @@
-#include "ui/png_icon.hpp"
+#include "ui/window/png_icon.hpp"
 
 #include <png.h>
 

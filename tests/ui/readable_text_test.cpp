@@ -1,4 +1,4 @@
-#include "ui/readable_text.hpp"
+#include "ui/text/readable_text.hpp"
 
 #include <string>
 

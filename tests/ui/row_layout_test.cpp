@@ -1,11 +1,11 @@
-#include "ui/row_layout.hpp"
+#include "ui/panels/row_layout.hpp"
 
 #include <optional>
 #include <vector>
 
 #include <gtest/gtest.h>
 
-#include "ui/drop_target.hpp"
+#include "ui/panels/drop_target.hpp"
 
 namespace velmora {
 namespace {

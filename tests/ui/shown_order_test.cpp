@@ -1,4 +1,4 @@
-#include "ui/shown_order.hpp"
+#include "ui/panels/shown_order.hpp"
 
 #include <cstdint>
 #include <functional>

@@ -1,4 +1,4 @@
-#include "ui/text_styles.hpp"
+#include "ui/text/text_styles.hpp"
 
 #include <unistd.h>
 
@@ -17,15 +17,15 @@
 #include "support/imgui_harness.hpp"
 #include "support/temp_dir.hpp"
 #include "support/working_directory.hpp"
-#include "ui/backups_list.hpp"
-#include "ui/central_panel.hpp"
 #include "ui/create_app.hpp"
-#include "ui/folder_picker.hpp"
-#include "ui/font_fallback.hpp"
-#include "ui/footer_panel.hpp"
 #include "ui/frame.hpp"
-#include "ui/headphones_row.hpp"
-#include "ui/license_text.hpp"
+#include "ui/panels/backups_list.hpp"
+#include "ui/panels/central_panel.hpp"
+#include "ui/panels/footer_panel.hpp"
+#include "ui/panels/headphones_row.hpp"
+#include "ui/panels/license_text.hpp"
+#include "ui/text/font_fallback.hpp"
+#include "ui/window/folder_picker.hpp"
 
 namespace velmora {
 namespace {

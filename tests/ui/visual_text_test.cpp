@@ -1,4 +1,4 @@
-#include "ui/bidi_text.hpp"
+#include "ui/text/bidi_text.hpp"
 
 #include <algorithm>
 #include <cmath>
@@ -11,8 +11,8 @@
 #include <imgui_internal.h>
 
 #include "support/imgui_harness.hpp"
-#include "ui/plan_list.hpp"
-#include "ui/text_styles.hpp"
+#include "ui/panels/plan_list.hpp"
+#include "ui/text/text_styles.hpp"
 
 namespace velmora {
 namespace {

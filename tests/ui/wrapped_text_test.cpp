@@ -1,4 +1,4 @@
-#include "ui/wrapped_text.hpp"
+#include "ui/text/wrapped_text.hpp"
 
 #include <algorithm>
 #include <string>
@@ -10,8 +10,8 @@
 #include <imgui_internal.h>
 
 #include "support/imgui_harness.hpp"
-#include "ui/license_text.hpp"
-#include "ui/text_styles.hpp"
+#include "ui/panels/license_text.hpp"
+#include "ui/text/text_styles.hpp"
 
 namespace velmora {
 
