@@ -6,20 +6,11 @@
 #include <imgui.h>
 
 #include "playlists/utf8.hpp"
+#include "ui/embedded_assets.hpp"
 #include "ui/text/text_styles.hpp"
-
-extern "C" const unsigned char velmora_license_md[];
-extern "C" const unsigned char velmora_license_md_end[];
-extern "C" const unsigned char velmora_third_party_notices[];
-extern "C" const unsigned char velmora_third_party_notices_end[];
 
 namespace velmora {
 namespace {
-
-std::string_view embedded_text(const unsigned char* begin, const unsigned char* end) {
-  return std::string_view(reinterpret_cast<const char*>(begin),
-                          static_cast<std::size_t>(end - begin));
-}
 
 bool is_white_space(char32_t c) {
   return (c >= 0x09 && c <= 0x0d) || c == 0x20 || c == 0x85 || c == 0xa0 || c == 0x1680 ||

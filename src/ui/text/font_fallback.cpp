@@ -5,18 +5,10 @@
 #include <memory>
 #include <string_view>
 
+#include "ui/text/library_handle.hpp"
+
 namespace velmora {
 namespace {
-
-struct PatternDeleter {
-  void operator()(FcPattern* p) const { FcPatternDestroy(p); }
-};
-struct CharSetDeleter {
-  void operator()(FcCharSet* c) const { FcCharSetDestroy(c); }
-};
-struct FontSetDeleter {
-  void operator()(FcFontSet* s) const { FcFontSetDestroy(s); }
-};
 
 std::string_view pattern_string(FcPattern* pattern, const char* object) {
   FcChar8* value = nullptr;
@@ -44,11 +36,11 @@ std::vector<FallbackFont> find_fallback_fonts(const std::vector<ImWchar>& charac
   if (characters.empty() || FcInit() != FcTrue) {
     return fonts;
   }
-  std::unique_ptr<FcCharSet, CharSetDeleter> wanted(FcCharSetCreate());
+  LibraryHandle<FcCharSet, FcCharSetDestroy> wanted(FcCharSetCreate());
   for (const ImWchar c : characters) {
     FcCharSetAddChar(wanted.get(), c);
   }
-  std::unique_ptr<FcPattern, PatternDeleter> pattern(FcPatternCreate());
+  LibraryHandle<FcPattern, FcPatternDestroy> pattern(FcPatternCreate());
   const std::string_view own(own_family);
   FcPatternAddString(pattern.get(), FC_FAMILY, reinterpret_cast<const FcChar8*>(own_family));
   FcPatternAddString(pattern.get(), FC_FAMILY, reinterpret_cast<const FcChar8*>(generic_family));
@@ -58,7 +50,7 @@ std::vector<FallbackFont> find_fallback_fonts(const std::vector<ImWchar>& charac
   FcDefaultSubstitute(pattern.get());
 
   FcResult result = FcResultNoMatch;
-  std::unique_ptr<FcFontSet, FontSetDeleter> sorted(
+  LibraryHandle<FcFontSet, FcFontSetDestroy> sorted(
       FcFontSort(nullptr, pattern.get(), FcTrue, nullptr, &result));
   if (!sorted) {
     return fonts;

@@ -7,21 +7,13 @@
 #include <memory>
 
 #include "playlists/file_helpers.hpp"
+#include "ui/text/library_handle.hpp"
 
 namespace velmora {
 namespace {
 
-struct BlobDeleter {
-  void operator()(hb_blob_t* b) const { hb_blob_destroy(b); }
-};
-struct FaceDeleter {
-  void operator()(hb_face_t* f) const { hb_face_destroy(f); }
-};
-struct InputDeleter {
-  void operator()(hb_subset_input_t* i) const { hb_subset_input_destroy(i); }
-};
-using Blob = std::unique_ptr<hb_blob_t, BlobDeleter>;
-using Face = std::unique_ptr<hb_face_t, FaceDeleter>;
+using Blob = LibraryHandle<hb_blob_t, hb_blob_destroy>;
+using Face = LibraryHandle<hb_face_t, hb_face_destroy>;
 
 FileError invalid(const std::filesystem::path& file, const char* why) {
   return io_error_with_path(FileError{ErrorKind::InvalidData, why}, file);
@@ -41,7 +33,8 @@ Expected<std::string> subset_font(const std::filesystem::path& file, int face_in
     return invalid(file, "no such face in the font file");
   }
   const Face face(hb_face_create(blob.get(), static_cast<unsigned int>(face_index)));
-  const std::unique_ptr<hb_subset_input_t, InputDeleter> input(hb_subset_input_create_or_fail());
+  const LibraryHandle<hb_subset_input_t, hb_subset_input_destroy> input(
+      hb_subset_input_create_or_fail());
   if (!input) {
     return FileError{ErrorKind::OutOfMemory, "out of memory"};
   }

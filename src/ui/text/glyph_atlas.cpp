@@ -10,17 +10,11 @@
 #include <stb_truetype.h>
 
 #include "playlists/utf8.hpp"
+#include "ui/embedded_assets.hpp"
 #include "ui/text/bidi_text.hpp"
 #include "ui/text/colour_glyphs.hpp"
 #include "ui/text/font_fallback.hpp"
 #include "ui/text/font_subset.hpp"
-
-extern "C" const unsigned char velmora_font_sans[];
-extern "C" const unsigned char velmora_font_sans_end[];
-extern "C" const unsigned char velmora_font_sans_bold[];
-extern "C" const unsigned char velmora_font_sans_bold_end[];
-extern "C" const unsigned char velmora_font_mono[];
-extern "C" const unsigned char velmora_font_mono_end[];
 
 namespace velmora {
 namespace {
