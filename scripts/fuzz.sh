@@ -14,6 +14,7 @@ mkdir -p "$out/artifacts"
 clang++ -std=c++20 -O1 -g -fno-omit-frame-pointer \
   -fsanitize=fuzzer,address,undefined -fno-sanitize-recover=all \
   -Isrc fuzz/device_json_fuzz.cpp src/playlists/device_json.cpp src/playlists/json_*.cpp \
+  src/playlists/utf8.cpp \
   -lfmt -o "$out/device_json_fuzz"
 
 # The fuzzer adds what it finds to its corpus folder; keep that out of the repository.
