@@ -8,6 +8,7 @@
 #include <array>
 #include <cstdio>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -106,9 +107,10 @@ PlaylistPlan* big_playlist(App& app) {
 }
 
 // Frames of `app` with the section of `folder` scrolled to the top of the list; with `open`
-// that section is opened first.
-void frames(benchmark::State& state, App* app, std::string_view folder, bool open) {
-  const PlaylistPlan* playlist = app != nullptr ? playlist_named(*app, folder) : nullptr;
+// that section is opened first. `before_each` runs before every timed frame.
+void frames(benchmark::State& state, App* app, std::string_view folder, bool open,
+            const std::function<void(PlaylistPlan&)>& before_each = {}) {
+  PlaylistPlan* playlist = app != nullptr ? playlist_named(*app, folder) : nullptr;
   if (playlist == nullptr) {
     state.SkipWithError("the device did not open to a plan with the wanted playlist");
     return;
@@ -152,6 +154,9 @@ void frames(benchmark::State& state, App* app, std::string_view folder, bool ope
   // Once more unobserved, so that the first timed frame is like every other.
   harness.frame([&] { update(*app); });
   for (auto _ : state) {
+    if (before_each) {
+      before_each(*playlist);
+    }
     harness.frame([&] { update(*app); });
   }
   state.counters["vertices"] =
@@ -171,6 +176,19 @@ void BM_FrameSectionsClosed(benchmark::State& state) {
 // One playlist of 200,000 songs open: what the frame costs for rows that are not in view.
 void BM_FrameHugePlaylistOpen(benchmark::State& state) {
   frames(state, huge_playlist_app(), kBigFolder, true);
+}
+
+// The frame in which that playlist's order changes (between its two name orders), which sorts
+// and measures every row again once: what a change costs, and what every frame cost before
+// the orders and rows were kept.
+void BM_FrameHugePlaylistOrderChanged(benchmark::State& state) {
+  frames(state, huge_playlist_app(), kBigFolder, true, [](PlaylistPlan& playlist) {
+    playlist.order =
+        playlist.order == SortOrder::NameAToZ ? SortOrder::NameZToA : SortOrder::NameAToZ;
+  });
+  if (App* app = huge_playlist_app()) {
+    big_playlist(*app)->order = SortOrder::NameAToZ;
+  }
 }
 
 // 20,000 sections, all closed, the list scrolled to the middle one.
@@ -292,6 +310,7 @@ BENCHMARK(BM_FrameNoHeadphones)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Frame)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_FrameSectionsClosed)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_FrameHugePlaylistOpen)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FrameHugePlaylistOrderChanged)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_FrameManySectionsClosed)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_FrameNoticesOpen)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_FrameMegabyteTexts)->Unit(benchmark::kMillisecond);

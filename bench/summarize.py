@@ -273,8 +273,9 @@ def song_order(table, results):
                   ratio <= 3 if is_name_order else True)
 
 
-def frame_row(table, results, name, subject_key, parts):
-    """One frame figure against the 4 ms goal, with the frames that split its cost."""
+def frame_row(table, results, name, subject_key, parts, goal_ms=4.0):
+    """One frame figure against its goal (4 ms unless given), with the frames that split its
+    cost."""
     runs = medians(results)
     subject = runs.get(subject_key)
     if not subject or "error" in subject:
@@ -282,7 +283,8 @@ def frame_row(table, results, name, subject_key, parts):
         return
     floor = "; ".join(f"{label} {ms(runs[key]):.2f} ms" for label, key in parts
                       if runs.get(key) and "error" not in runs[key])
-    table.add(name, f"{ms(subject):.2f} ms", floor, "", "≤ 4 ms", ms(subject) <= 4.0)
+    table.add(name, f"{ms(subject):.2f} ms", floor, "", f"≤ {goal_ms:g} ms",
+              ms(subject) <= goal_ms)
 
 
 def frame(table, results):
@@ -290,6 +292,13 @@ def frame(table, results):
         ("no headphones", "BM_FrameNoHeadphones"), ("all sections closed", "BM_FrameSectionsClosed"),
         ("open playlist's song_order", "BM_FrameOpenPlaylistOrder"),
         ("its byte sort", "BM_FrameOpenPlaylistByteSort")])
+    frame_row(table, results, "frame, one playlist of 200,000 songs open",
+              "BM_FrameHugePlaylistOpen", [
+                  ("no headphones", "BM_FrameNoHeadphones"),
+                  ("the frame in which its order changes (once)",
+                   "BM_FrameHugePlaylistOrderChanged")])
+    frame_row(table, results, "frame, 20,000 sections, all closed", "BM_FrameManySectionsClosed",
+              [("no headphones", "BM_FrameNoHeadphones")], goal_ms=2.0)
 
 
 def notices_frame(table, results):
