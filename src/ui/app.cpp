@@ -43,6 +43,8 @@ void set_status(App& app, std::string status) {
 void set_plan(App& app, PlanOrError plan) {
   want_glyphs_of(plan);
   app.plan = std::move(plan);
+  // A new plan is new lists: nothing the plan list kept of the old one may stand.
+  app.plan_list = {};
 }
 
 void set_backups(App& app, std::vector<std::string> backups) {
