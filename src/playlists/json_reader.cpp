@@ -269,6 +269,20 @@ bool Reader::skip_ident(std::string_view rest) {
   return true;
 }
 
+// The digits a fraction or an exponent must have at least one of.
+bool Reader::skip_digits() {
+  if (pos_ == size_) {
+    return fail_end(kEofValue);
+  }
+  if (!is_digit(data_[pos_])) {
+    return fail_at(pos_, kInvalidNumber);
+  }
+  while (pos_ < size_ && is_digit(data_[pos_])) {
+    ++pos_;
+  }
+  return true;
+}
+
 bool Reader::skip_number(bool& integer) {
   integer = true;
   if (data_[pos_] == '-') {
@@ -292,14 +306,8 @@ bool Reader::skip_number(bool& integer) {
   if (pos_ < size_ && data_[pos_] == '.') {
     integer = false;
     ++pos_;
-    if (pos_ == size_) {
-      return fail_end(kEofValue);
-    }
-    if (!is_digit(data_[pos_])) {
-      return fail_at(pos_, kInvalidNumber);
-    }
-    while (pos_ < size_ && is_digit(data_[pos_])) {
-      ++pos_;
+    if (!skip_digits()) {
+      return false;
     }
   }
   if (pos_ < size_ && (data_[pos_] == 'e' || data_[pos_] == 'E')) {
@@ -308,14 +316,8 @@ bool Reader::skip_number(bool& integer) {
     if (pos_ < size_ && (data_[pos_] == '+' || data_[pos_] == '-')) {
       ++pos_;
     }
-    if (pos_ == size_) {
-      return fail_end(kEofValue);
-    }
-    if (!is_digit(data_[pos_])) {
-      return fail_at(pos_, kInvalidNumber);
-    }
-    while (pos_ < size_ && is_digit(data_[pos_])) {
-      ++pos_;
+    if (!skip_digits()) {
+      return false;
     }
   }
   return true;

@@ -169,6 +169,7 @@ class Reader {
   bool skip_string();
   bool skip_ident(std::string_view rest);
   bool skip_number(bool& integer);
+  bool skip_digits();
   bool skip_scalar();
   bool describe_number(std::size_t start, bool integer, std::string& found);
 
