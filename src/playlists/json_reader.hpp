@@ -8,6 +8,11 @@
 #include <string_view>
 
 #include "playlists/device_json.hpp"
+#include "playlists/utf8.hpp"
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace velmora::json {
 
@@ -65,8 +70,13 @@ class Reader {
     const std::size_t start = ++pos_;
     bool non_ascii = false;
     const std::size_t stop = scan_plain(start, non_ascii);
-    if (stop < size_ && data_[stop] == '"' && !non_ascii) {
-      out.assign(data_ + start, stop - start);
+    if (stop < size_ && data_[stop] == '"') {
+      // No escape: the bytes are checked where they stand, before they are copied.
+      const std::string_view plain(data_ + start, stop - start);
+      if (non_ascii && !is_valid_utf8(plain)) {
+        return fail_at(stop, kInvalidUnicode);
+      }
+      out.assign(plain);
       pos_ = stop + 1;
       return true;
     }
@@ -124,6 +134,30 @@ class Reader {
   // The first index from `i` on that holds '"', '\\' or a control byte (or the end). Sets
   // `non_ascii` when a byte above 0x7F lies before it.
   std::size_t scan_plain(std::size_t i, bool& non_ascii) const {
+#if defined(__SSE2__)
+    // Sixteen bytes a step; what is left goes on to the word and the byte steps below.
+    {
+      const __m128i quote = _mm_set1_epi8('"');
+      const __m128i backslash = _mm_set1_epi8('\\');
+      const __m128i below_space = _mm_set1_epi8(0x1F);
+      while (size_ - i >= 16) {
+        const __m128i chunk = _mm_loadu_si128(reinterpret_cast<const __m128i*>(data_ + i));
+        // A byte is below 0x20 when the unsigned minimum with 0x1F leaves it as it is.
+        const __m128i special = _mm_or_si128(
+            _mm_or_si128(_mm_cmpeq_epi8(chunk, quote), _mm_cmpeq_epi8(chunk, backslash)),
+            _mm_cmpeq_epi8(_mm_min_epu8(chunk, below_space), chunk));
+        const auto special_bits = static_cast<unsigned>(_mm_movemask_epi8(special));
+        const auto high_bits = static_cast<unsigned>(_mm_movemask_epi8(chunk));
+        if (special_bits != 0) {
+          const int bytes_before = std::countr_zero(special_bits);
+          non_ascii = non_ascii || (high_bits & ((1u << bytes_before) - 1)) != 0;
+          return i + static_cast<std::size_t>(bytes_before);
+        }
+        non_ascii = non_ascii || high_bits != 0;
+        i += 16;
+      }
+    }
+#endif
     if constexpr (std::endian::native == std::endian::little) {
       constexpr std::uint64_t kOnes = 0x0101010101010101ULL;
       constexpr std::uint64_t kHighs = 0x8080808080808080ULL;

@@ -1,5 +1,6 @@
 #include "playlists/utf8.hpp"
 
+#include <bit>
 #include <cstring>
 
 namespace velmora {
@@ -12,9 +13,16 @@ std::size_t end_of_valid_utf8(std::string_view text, std::size_t from) {
     if (n - i >= 8) {
       std::uint64_t word;
       std::memcpy(&word, s + i, 8);
-      if ((word & 0x8080808080808080ULL) == 0) {
+      const std::uint64_t high = word & 0x8080808080808080ULL;
+      if (high == 0) {
         i += 8;
         continue;
+      }
+      // The ASCII bytes before the first byte above 0x7F go in one step.
+      if constexpr (std::endian::native == std::endian::little) {
+        i += static_cast<std::size_t>(std::countr_zero(high) / 8);
+      } else if constexpr (std::endian::native == std::endian::big) {
+        i += static_cast<std::size_t>(std::countl_zero(high) / 8);
       }
     }
     const unsigned char lead = s[i];
