@@ -556,3 +556,100 @@ TEST(ReadAllSongs, ReadsALargeIndexFromAFile) {
 
 }  // namespace
 }  // namespace velmora
+
+namespace velmora {
+namespace {
+
+// Strings are scanned many bytes a step, so the byte that ends a plain run is put at every
+// place of strings longer than two steps, both with the rest of the file after the string and
+// with the file ending inside it.
+constexpr std::size_t kScanLengths = 40;
+const std::string kTextStart = R"({"musicNum":")";  // the text's first byte is byte 14
+const std::string kTextEnd = R"(","musicList":[]})";
+
+std::string text_file(std::size_t before, std::string_view stop, std::size_t after) {
+  return kTextStart + std::string(before, 'a') + std::string(stop) + std::string(after, 'a') +
+         kTextEnd;
+}
+
+std::string place(std::size_t column) {
+  return " at line 1 column " + std::to_string(column);
+}
+
+TEST(StringScan, FindsTheByteThatEndsAPlainRunAtEveryPlace) {
+  for (std::size_t length = 1; length <= kScanLengths; ++length) {
+    for (std::size_t at = 0; at < length; ++at) {
+      const std::size_t after = length - at;  // at least one plain byte follows
+      const std::size_t column = kTextStart.size() + at + 1;
+      SCOPED_TRACE("length " + std::to_string(length) + ", at " + std::to_string(at));
+
+      const auto quoted = read_all_songs(text_file(at, "\"", after));
+      ASSERT_FALSE(quoted);
+      EXPECT_EQ(quoted.error().text(), "expected `,` or `}`" + place(column + 1));
+
+      const auto bad_escape = read_all_songs(text_file(at, "\\", after));
+      ASSERT_FALSE(bad_escape);
+      EXPECT_EQ(bad_escape.error().text(), "invalid escape" + place(column + 1));
+
+      for (const char control : {'\0', '\n', '\x1F'}) {
+        const auto read = read_all_songs(text_file(at, std::string_view(&control, 1), after));
+        ASSERT_FALSE(read);
+        EXPECT_EQ(
+            read.error().text(),
+            "control character (\\u0000-\\u001F) found while parsing a string" + place(column));
+      }
+
+      // Bytes just outside the range that ends a run are plain.
+      for (const char plain : {' ', '\x7F', '!', '#', '[', ']'}) {
+        const auto read = read_all_songs(text_file(at, std::string_view(&plain, 1), after));
+        ASSERT_TRUE(read) << read.error().text();
+        EXPECT_EQ(read->music_num, std::string(at, 'a') + plain + std::string(after, 'a'));
+      }
+
+      const auto escaped = read_all_songs(text_file(at, "\\n", after));
+      ASSERT_TRUE(escaped) << escaped.error().text();
+      EXPECT_EQ(escaped->music_num, std::string(at, 'a') + "\n" + std::string(after, 'a'));
+
+      // A byte that is no UTF-8 is found wherever it stands; the failure is at the closing quote.
+      const auto broken = read_all_songs(text_file(at, "\xFF", after));
+      ASSERT_FALSE(broken);
+      EXPECT_EQ(broken.error().text(),
+                "invalid unicode code point" + place(kTextStart.size() + length + 2));
+
+      const auto broken_last = read_all_songs(text_file(at, "\xFF\"", after));
+      ASSERT_FALSE(broken_last);
+      EXPECT_EQ(broken_last.error().text(), "invalid unicode code point" + place(column + 1));
+
+      const std::string two_bytes = "\xC3\xA9";
+      const auto accented = read_all_songs(text_file(at, two_bytes, after));
+      ASSERT_TRUE(accented) << accented.error().text();
+      EXPECT_EQ(accented->music_num, std::string(at, 'a') + two_bytes + std::string(after, 'a'));
+
+      // The file ends inside the text.
+      const std::string cut = kTextStart + std::string(at, 'a');
+      const auto control_last = read_all_songs(cut + "\x01");
+      ASSERT_FALSE(control_last);
+      EXPECT_EQ(control_last.error().text(),
+                "control character (\\u0000-\\u001F) found while parsing a string" + place(column));
+      const auto unended = read_all_songs(cut + std::string(after, 'a'));
+      ASSERT_FALSE(unended);
+      EXPECT_EQ(unended.error().text(),
+                "EOF while parsing a string" + place(kTextStart.size() + length));
+    }
+  }
+}
+
+TEST(StringScan, BytesAfterTheClosingQuoteDoNotCountForTheText) {
+  // A skipped value need not be UTF-8; its bytes come right after the text's closing quote.
+  for (std::size_t length = 0; length <= kScanLengths; ++length) {
+    SCOPED_TRACE("length " + std::to_string(length));
+    const std::string file =
+        kTextStart + std::string(length, 'a') + "\",\"x\":\"\xFF\xFF\",\"musicList\":[]}";
+    const auto read = read_all_songs(file);
+    ASSERT_TRUE(read) << read.error().text();
+    EXPECT_EQ(read->music_num, std::string(length, 'a'));
+  }
+}
+
+}  // namespace
+}  // namespace velmora
