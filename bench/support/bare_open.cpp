@@ -73,9 +73,14 @@ void walk_top(const std::filesystem::path& folder, WalkedFiles& files) {
   walk(fd, path, files);
 }
 
-// The whole file in one allocation of its size, left uninitialised until read into.
 std::size_t read_whole(const std::filesystem::path& path) {
-  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  return read_whole_at(AT_FDCWD, path.c_str(), O_RDONLY | O_CLOEXEC);
+}
+
+}  // namespace
+
+std::size_t read_whole_at(int folder, const char* name, int flags) {
+  const int fd = ::openat(folder, name, flags);
   if (fd < 0) {
     return 0;
   }
@@ -98,8 +103,6 @@ std::size_t read_whole(const std::filesystem::path& path) {
   ::close(fd);
   return done;
 }
-
-}  // namespace
 
 WalkedFiles walk_music(const std::filesystem::path& folder) {
   WalkedFiles files;

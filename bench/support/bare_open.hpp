@@ -23,4 +23,8 @@ std::size_t bare_open(const std::filesystem::path& root);
 using WalkedFiles = std::vector<std::pair<std::string, std::int64_t>>;
 WalkedFiles walk_music(const std::filesystem::path& folder);
 
+// The whole file `name` in `folder` (openat with `flags`), read into one allocation of its
+// size left uninitialised until read into; the bytes read, 0 when it cannot be opened.
+std::size_t read_whole_at(int folder, const char* name, int flags);
+
 }  // namespace velmora::bench

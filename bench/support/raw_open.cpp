@@ -1,5 +1,7 @@
 #include "support/raw_open.hpp"
 
+#include "support/bare_open.hpp"
+
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -12,6 +14,9 @@
 
 namespace velmora::bench {
 namespace {
+
+// Files below the headphones folder are opened without following a link, as the open does.
+constexpr int kReadFlags = O_RDONLY | O_NOFOLLOW | O_CLOEXEC;
 
 constexpr std::int64_t kSecondsFrom1601To1970 = 11644473600;
 constexpr int kFolderFlags = O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC;
@@ -109,33 +114,6 @@ bool walk_open_folder(int fd, std::string path, RawListing& listing, std::size_t
   return walked;
 }
 
-// The whole file in one allocation of its size, left uninitialised until read into; 0 when it
-// cannot be opened.
-std::size_t read_whole_at(int folder, const char* name) {
-  const int fd = ::openat(folder, name, O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
-  if (fd < 0) {
-    return 0;
-  }
-  struct stat st;
-  std::size_t done = 0;
-  if (::fstat(fd, &st) == 0 && st.st_size > 0) {
-    const auto size = static_cast<std::size_t>(st.st_size);
-    const auto bytes = std::make_unique_for_overwrite<char[]>(size);
-    while (done < size) {
-      const ssize_t n = ::read(fd, bytes.get() + done, size - done);
-      if (n < 0 && errno == EINTR) {
-        continue;
-      }
-      if (n <= 0) {
-        break;
-      }
-      done += static_cast<std::size_t>(n);
-    }
-  }
-  ::close(fd);
-  return done;
-}
-
 }  // namespace
 
 WalkedFiles RawListing::expanded() const {
@@ -173,7 +151,8 @@ RawOpenResult raw_open(const std::filesystem::path& root) {
   }
   if (system >= 0) {
     // A missing PL.TXT simply fails to open.
-    result.bytes_read = read_whole_at(system, "allsong.lst") + read_whole_at(system, "PL.TXT");
+    result.bytes_read = read_whole_at(system, "allsong.lst", kReadFlags) +
+                        read_whole_at(system, "PL.TXT", kReadFlags);
     ::close(system);
   }
   result.ok = result.ok && system >= 0 && result.bytes_read > 0;
